@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every build and test dependency from Debian's packages.
+# Idempotent: when everything is present it only runs dpkg-query and exits.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential g++ cmake ninja-build pkg-config git
+  clang clang-format libclang-rt-14-dev
+  # Qt 6 and friends
+  qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
+  qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
+  # codecs and archives (libzip's CMake config wants its tools installed)
+  zlib1g-dev libpng-dev libzip-dev zipcmp zipmerge ziptool
+  # X11 platform code
+  libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-shm0-dev
+  libxcb-res0-dev libxcb-xfixes0-dev
+  # GUI and credential tests (never dbus-x11: it leaks bus daemons)
+  xvfb xauth xdotool openbox dbus gnome-keyring
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,12 @@
+#include "Log.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace lumetra {
+
+void installPlainLogPattern() {
+    qSetMessagePattern(QStringLiteral("%{message}"));
+}
+
+} // namespace lumetra

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstring>
+
+namespace lumetra {
+
+// Little-endian writes into a growing buffer.
+class BinaryWriter final {
+public:
+    explicit BinaryWriter(QByteArray& out)
+        : m_out(out) {}
+
+    void writeByte(quint8 b) { m_out.append(static_cast<char>(b)); }
+    void writeUint32(quint32 v) {
+        char b[4];
+        for (int i = 0; i < 4; ++i) {
+            b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+        m_out.append(b, 4);
+    }
+    void writeDouble(double d) {
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        char b[8];
+        for (int i = 0; i < 8; ++i) {
+            b[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+        }
+        m_out.append(b, 8);
+    }
+    void writeBytes(const char* data, qsizetype n) { m_out.append(data, n); }
+    void patchUint32(qsizetype at, quint32 v) {
+        for (int i = 0; i < 4; ++i) {
+            m_out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    }
+    qsizetype size() const { return m_out.size(); }
+    QByteArray& buffer() { return m_out; }
+
+private:
+    QByteArray& m_out;
+};
+
+} // namespace lumetra

@@ -1,0 +1,299 @@
+#include "BoxBase.h"
+
+#include "BoxFile.h"
+#include "Frame.h"
+#include "StoreError.h"
+
+#include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+namespace lumetra {
+
+namespace {
+
+constexpr qint64 kCompactAboveDeleted = 60;
+constexpr double kCompactAboveRatio = 0.15;
+constexpr quint64 kKeyLimit = 0x100000000ULL;
+
+struct OpenOutcome {
+    std::unique_ptr<BoxFile> file;
+    BoxReader::Loaded loaded;
+    bool ok = false;
+    StoreError::Kind kind = StoreError::Kind::Io;
+    QString error;
+};
+
+BoxBase::WriteResult failure(const StoreError& e) {
+    return {false, static_cast<int>(e.kind()), e.message()};
+}
+
+} // namespace
+
+BoxBase::~BoxBase() {
+    m_worker.waitForDone();
+}
+
+QCoro::Task<std::shared_ptr<BoxBase>> BoxBase::open(QString directory, QString name,
+                                                    std::shared_ptr<const CodecRegistry> codecs,
+                                                    int typeId) {
+    name = name.toLower();
+    const RecordCodec* codec = codecs->find(typeId);
+    if (codec == nullptr) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("No codec is registered for type id %1.").arg(typeId));
+    }
+    QFuture<std::shared_ptr<OpenOutcome>> future =
+        QtConcurrent::run([directory, name, codecs, typeId] {
+            auto outcome = std::make_shared<OpenOutcome>();
+            try {
+                outcome->file = BoxFile::open(directory, name, *codecs, typeId, outcome->loaded);
+                outcome->ok = true;
+            } catch (const StoreError& e) {
+                outcome->kind = e.kind();
+                outcome->error = e.message();
+            }
+            return outcome;
+        });
+    std::shared_ptr<OpenOutcome> outcome = co_await future;
+    if (!outcome->ok) {
+        throw StoreError(outcome->kind, outcome->error);
+    }
+
+    std::shared_ptr<BoxBase> box(new BoxBase);
+    box->m_name = name;
+    box->m_typeId = typeId;
+    box->m_codecs = std::move(codecs);
+    box->m_codec = codec;
+    box->m_file = std::move(outcome->file);
+    box->m_worker.setMaxThreadCount(1);
+    box->m_deletedEntries = outcome->loaded.deletedEntries;
+    box->m_nextKey = outcome->loaded.maxKey ? quint64(*outcome->loaded.maxKey) + 1 : 0;
+    for (auto& [key, entry] : outcome->loaded.entries) {
+        box->bind(entry.record, key);
+        box->m_records.emplace_hint(box->m_records.end(), key, std::move(entry.record));
+    }
+    box->m_open = true;
+    co_return box;
+}
+
+std::shared_ptr<StoredObject> BoxBase::get(quint32 key) const {
+    auto it = m_records.find(key);
+    return it == m_records.end() ? nullptr : it->second;
+}
+
+QList<quint32> BoxBase::keys() const {
+    QList<quint32> out;
+    out.reserve(static_cast<qsizetype>(m_records.size()));
+    for (const auto& [key, record] : m_records) {
+        out.push_back(key);
+    }
+    return out;
+}
+
+std::vector<std::shared_ptr<StoredObject>> BoxBase::values() const {
+    std::vector<std::shared_ptr<StoredObject>> out;
+    out.reserve(m_records.size());
+    for (const auto& [key, record] : m_records) {
+        out.push_back(record);
+    }
+    return out;
+}
+
+void BoxBase::ensureOpen() const {
+    if (!m_open) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("The box %1 is closed.").arg(m_name));
+    }
+}
+
+void BoxBase::bind(const std::shared_ptr<StoredObject>& record, quint32 key) {
+    record->m_box = weak_from_this();
+    record->m_key = key;
+}
+
+void BoxBase::unbind(const std::shared_ptr<StoredObject>& record) {
+    if (record) {
+        record->m_box.reset();
+    }
+}
+
+BoxBase::Undo BoxBase::applyPut(quint32 key, const std::shared_ptr<StoredObject>& record) {
+    std::shared_ptr<StoredObject>& slot = m_records[key];
+    Undo undo{key, slot, record, slot != nullptr};
+    if (slot && slot != record) {
+        unbind(slot);
+    }
+    slot = record;
+    bind(record, key);
+    if (undo.countedDeletion) {
+        ++m_deletedEntries;
+    }
+    m_nextKey = std::max<quint64>(m_nextKey, quint64(key) + 1);
+    return undo;
+}
+
+QCoro::Task<quint32> BoxBase::add(std::shared_ptr<StoredObject> record) {
+    ensureOpen();
+    if (!record || record->typeId() != m_typeId) {
+        throw StoreError(
+            StoreError::Kind::Usage,
+            QStringLiteral("The box %1 does not hold this kind of record.").arg(m_name));
+    }
+    if (record->isInBox()) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("The record is already stored under a key."));
+    }
+    if (m_nextKey >= kKeyLimit) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("The box %1 has no keys left.").arg(m_name));
+    }
+    const auto key = static_cast<quint32>(m_nextKey);
+    QByteArray frame = Frame::encodeValue(key, *m_codec, *record);
+    std::vector<Undo> undo{applyPut(key, record)};
+    co_await write(std::move(frame), std::move(undo));
+    co_return key;
+}
+
+QCoro::Task<void> BoxBase::put(quint32 key, std::shared_ptr<StoredObject> record) {
+    ensureOpen();
+    if (!record || record->typeId() != m_typeId) {
+        throw StoreError(
+            StoreError::Kind::Usage,
+            QStringLiteral("The box %1 does not hold this kind of record.").arg(m_name));
+    }
+    if (record->isInBox() && (record->m_box.lock().get() != this || record->m_key != key)) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("The record is already stored under another key."));
+    }
+    QByteArray frame = Frame::encodeValue(key, *m_codec, *record);
+    std::vector<Undo> undo{applyPut(key, record)};
+    co_await write(std::move(frame), std::move(undo));
+}
+
+QCoro::Task<void> BoxBase::remove(quint32 key) {
+    QList<quint32> keys{key};
+    co_await deleteAll(std::move(keys));
+}
+
+QCoro::Task<void> BoxBase::deleteAll(QList<quint32> keys) {
+    ensureOpen();
+    QByteArray frames;
+    std::vector<Undo> undo;
+    for (quint32 key : keys) {
+        auto it = m_records.find(key);
+        if (it == m_records.end()) {
+            continue;
+        }
+        frames += Frame::encodeDeletion(key);
+        undo.push_back({key, it->second, nullptr, true});
+        unbind(it->second);
+        m_records.erase(it);
+        ++m_deletedEntries;
+    }
+    if (undo.empty()) {
+        co_return;
+    }
+    co_await write(std::move(frames), std::move(undo));
+}
+
+QCoro::Task<void> BoxBase::write(QByteArray frames, std::vector<Undo> undo) {
+    // Holding ourselves keeps the box alive until the worker has answered.
+    std::shared_ptr<BoxBase> self = shared_from_this();
+    std::vector<BoxFile::IndexChange> changes;
+    changes.reserve(undo.size());
+    qsizetype valueLength = frames.size();
+    for (const Undo& u : undo) {
+        changes.push_back(
+            {u.key, u.after == nullptr, u.after == nullptr ? Frame::kDeletionLength : valueLength});
+    }
+    BoxFile* file = m_file.get();
+    QFuture<WriteResult> done =
+        QtConcurrent::run(&m_worker, [file, frames = std::move(frames), changes] {
+            try {
+                file->append(frames, changes);
+                return WriteResult{};
+            } catch (const StoreError& e) {
+                return failure(e);
+            }
+        });
+    const WriteResult result = co_await done;
+    if (!result.ok) {
+        rollBack(undo);
+        throw StoreError(static_cast<StoreError::Kind>(result.kind), result.error);
+    }
+    co_await compactIfWorthIt();
+}
+
+void BoxBase::rollBack(const std::vector<Undo>& undo) {
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+        auto current = m_records.find(it->key);
+        const std::shared_ptr<StoredObject> now =
+            current == m_records.end() ? nullptr : current->second;
+        // A later write has already changed this key again: that state wins.
+        if (now != it->after) {
+            continue;
+        }
+        if (it->countedDeletion) {
+            --m_deletedEntries;
+        }
+        if (it->before) {
+            if (it->after && it->after != it->before) {
+                unbind(it->after);
+            }
+            m_records[it->key] = it->before;
+            bind(it->before, it->key);
+        } else {
+            unbind(it->after);
+            m_records.erase(it->key);
+        }
+    }
+}
+
+QCoro::Task<void> BoxBase::compactIfWorthIt() {
+    const double live = static_cast<double>(m_records.size());
+    const bool worthIt =
+        m_deletedEntries > kCompactAboveDeleted &&
+        (live == 0 || static_cast<double>(m_deletedEntries) / live > kCompactAboveRatio);
+    if (!worthIt || !m_open) {
+        co_return;
+    }
+    m_deletedEntries = 0;
+    std::shared_ptr<BoxBase> self = shared_from_this();
+    BoxFile* file = m_file.get();
+    QFuture<WriteResult> done = QtConcurrent::run(&m_worker, [file] {
+        try {
+            file->compact();
+            return WriteResult{};
+        } catch (const StoreError& e) {
+            return failure(e);
+        }
+    });
+    const WriteResult result = co_await done;
+    if (!result.ok) {
+        // The records are safe in the old file; only the space is not reclaimed.
+        qWarning().noquote() << result.error;
+    }
+}
+
+QCoro::Task<void> BoxBase::close() {
+    if (!m_open) {
+        co_return;
+    }
+    m_open = false;
+    std::shared_ptr<BoxBase> self = shared_from_this();
+    BoxFile* file = m_file.get();
+    QFuture<void> done = QtConcurrent::run(&m_worker, [file] { file->close(); });
+    co_await done;
+}
+
+QCoro::Task<void> StoredObject::save() {
+    std::shared_ptr<BoxBase> box = m_box.lock();
+    std::shared_ptr<StoredObject> self = box ? box->get(m_key) : nullptr;
+    if (!box || self.get() != this) {
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("The record is not in a box."));
+    }
+    co_await box->put(m_key, std::move(self));
+}
+
+} // namespace lumetra

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "CodecRegistry.h"
+#include "StoredObject.h"
+
+#include <QList>
+#include <QString>
+#include <QThreadPool>
+#include <map>
+#include <memory>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace lumetra {
+
+class BoxFile;
+
+// One open box: all its records in memory under integer keys, every change appended to its
+// file as one frame. Used only from the event loop; the file work runs on the box's own
+// worker thread, one write at a time, in the order the writes were issued.
+class BoxBase final : public std::enable_shared_from_this<BoxBase> {
+public:
+    ~BoxBase();
+    Q_DISABLE_COPY_MOVE(BoxBase)
+
+    static QCoro::Task<std::shared_ptr<BoxBase>>
+    open(QString directory, QString name, std::shared_ptr<const CodecRegistry> codecs, int typeId);
+
+    QString name() const { return m_name; }
+    int typeId() const { return m_typeId; }
+    bool isOpen() const { return m_open; }
+
+    std::shared_ptr<StoredObject> get(quint32 key) const;
+    QList<quint32> keys() const;
+    std::vector<std::shared_ptr<StoredObject>> values() const;
+    qsizetype length() const { return static_cast<qsizetype>(m_records.size()); }
+    qint64 deletedEntries() const { return m_deletedEntries; }
+
+    // Each write changes memory at once and completes when its frame is on stable storage;
+    // a failed append undoes the change in memory and reaches the caller.
+    QCoro::Task<quint32> add(std::shared_ptr<StoredObject> record);
+    QCoro::Task<void> put(quint32 key, std::shared_ptr<StoredObject> record);
+    QCoro::Task<void> remove(quint32 key);
+    QCoro::Task<void> deleteAll(QList<quint32> keys);
+    // Waits for the writes already issued, then releases the files.
+    QCoro::Task<void> close();
+
+    // Reported back from the worker thread: what the last write did on disk.
+    struct WriteResult {
+        bool ok = true;
+        int kind = 0;
+        QString error;
+    };
+
+private:
+    struct Undo {
+        quint32 key;
+        std::shared_ptr<StoredObject> before; // null when the key was absent
+        std::shared_ptr<StoredObject> after;  // null for a deletion
+        bool countedDeletion;
+    };
+
+    BoxBase() = default;
+
+    void ensureOpen() const;
+    void bind(const std::shared_ptr<StoredObject>& record, quint32 key);
+    static void unbind(const std::shared_ptr<StoredObject>& record);
+    Undo applyPut(quint32 key, const std::shared_ptr<StoredObject>& record);
+    QCoro::Task<void> write(QByteArray frames, std::vector<Undo> undo);
+    void rollBack(const std::vector<Undo>& undo);
+    QCoro::Task<void> compactIfWorthIt();
+
+    QString m_name;
+    int m_typeId = 0;
+    std::shared_ptr<const CodecRegistry> m_codecs;
+    const RecordCodec* m_codec = nullptr;
+    std::map<quint32, std::shared_ptr<StoredObject>> m_records;
+    quint64 m_nextKey = 0;
+    qint64 m_deletedEntries = 0;
+    bool m_open = false;
+    std::unique_ptr<BoxFile> m_file; // touched only on m_worker's thread once open
+    QThreadPool m_worker;            // declared last: joined before m_file goes away
+
+    friend class StoredObject;
+};
+
+// The records of one kind, typed.
+template <class T>
+class Box final {
+public:
+    explicit Box(std::shared_ptr<BoxBase> box)
+        : m_box(std::move(box)) {}
+
+    std::shared_ptr<T> get(quint32 key) const {
+        return std::static_pointer_cast<T>(m_box->get(key));
+    }
+    QList<quint32> keys() const { return m_box->keys(); }
+    std::vector<std::shared_ptr<T>> values() const {
+        std::vector<std::shared_ptr<T>> out;
+        const auto all = m_box->values();
+        out.reserve(all.size());
+        for (const auto& r : all) {
+            out.push_back(std::static_pointer_cast<T>(r));
+        }
+        return out;
+    }
+    qsizetype length() const { return m_box->length(); }
+    QCoro::Task<quint32> add(std::shared_ptr<T> record) { return m_box->add(std::move(record)); }
+    QCoro::Task<void> put(quint32 key, std::shared_ptr<T> record) {
+        return m_box->put(key, std::move(record));
+    }
+    QCoro::Task<void> remove(quint32 key) { return m_box->remove(key); }
+    QCoro::Task<void> deleteAll(QList<quint32> keys) { return m_box->deleteAll(std::move(keys)); }
+    BoxBase& base() const { return *m_box; }
+
+private:
+    std::shared_ptr<BoxBase> m_box;
+};
+
+} // namespace lumetra

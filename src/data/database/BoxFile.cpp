@@ -1,0 +1,347 @@
+#include "BoxFile.h"
+
+#include "StoreError.h"
+
+#include <QDebug>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumetra {
+
+namespace {
+
+constexpr qsizetype kCompactionBufferSize = 64000;
+
+QString errnoText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+[[noreturn]] void fail(const QString& what, const QString& path, int err) {
+    throw StoreError(StoreError::Kind::Io,
+                     QStringLiteral("%1 %2: %3").arg(what, path, errnoText(err)));
+}
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool exists(const QString& path) {
+    struct stat st {};
+    return ::stat(native(path).constData(), &st) == 0;
+}
+
+void makePrivateDirectory(const QString& directory) {
+    // Parents are ordinary folders; only the store's own folder holds screenshots.
+    const QByteArray dir = native(directory);
+    QByteArray partial;
+    const QList<QByteArray> parts = dir.split('/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            partial += '/';
+        }
+        partial += parts[i];
+        if (partial.isEmpty() || partial == "/") {
+            continue;
+        }
+        const bool last = i == parts.size() - 1;
+        if (::mkdir(partial.constData(), last ? 0700 : 0755) != 0 && errno != EEXIST) {
+            fail(QStringLiteral("Could not create the folder"), directory, errno);
+        }
+    }
+    if (::chmod(dir.constData(), 0700) != 0) {
+        fail(QStringLiteral("Could not make private the folder"), directory, errno);
+    }
+}
+
+void syncDirectory(const QString& directory) {
+    const int fd = ::open(native(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(QStringLiteral("Could not open the folder"), directory, errno);
+    }
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) {
+        fail(QStringLiteral("Could not flush the folder"), directory, err);
+    }
+}
+
+int openPrivate(const QString& path, int flags) {
+    const int fd = ::open(native(path).constData(), flags | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        fail(QStringLiteral("Could not open"), path, errno);
+    }
+    if (::fchmod(fd, 0600) != 0) {
+        const int err = errno;
+        ::close(fd);
+        fail(QStringLiteral("Could not make private"), path, err);
+    }
+    return fd;
+}
+
+void writeAll(int fd, const char* data, qsizetype size, qint64 offset, const QString& path) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(QStringLiteral("Could not write"), path, errno);
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+}
+
+// Reads exactly size bytes, or reports how many there were before the file ended.
+qsizetype readAll(int fd, char* data, qsizetype size, qint64 offset, const QString& path) {
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(QStringLiteral("Could not read"), path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+void dataSync(int fd, const QString& path) {
+    if (::fdatasync(fd) != 0) {
+        fail(QStringLiteral("Could not flush"), path, errno);
+    }
+}
+
+// The whole file, mapped read-only; empty files need no mapping.
+class MappedFile final {
+public:
+    MappedFile(int fd, qint64 size, const QString& path)
+        : m_size(size) {
+        if (size == 0) {
+            return;
+        }
+        void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED) {
+            fail(QStringLiteral("Could not read"), path, errno);
+        }
+        m_data = static_cast<const char*>(p);
+    }
+    ~MappedFile() {
+        if (m_data != nullptr) {
+            ::munmap(const_cast<char*>(m_data), static_cast<size_t>(m_size));
+        }
+    }
+    Q_DISABLE_COPY_MOVE(MappedFile)
+    QByteArrayView view() const { return {m_data, m_data ? m_size : 0}; }
+
+private:
+    const char* m_data = nullptr;
+    qint64 m_size;
+};
+
+} // namespace
+
+QString BoxFile::dataFileName(const QString& name) {
+    return name + QStringLiteral(".box");
+}
+QString BoxFile::lockFileName(const QString& name) {
+    return name + QStringLiteral(".lock");
+}
+QString BoxFile::compactionFileName(const QString& name) {
+    return name + QStringLiteral(".boxc");
+}
+
+BoxFile::~BoxFile() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+    }
+}
+
+std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& name,
+                                       const CodecRegistry& codecs, int typeId,
+                                       BoxReader::Loaded& loaded) {
+    std::unique_ptr<BoxFile> box(new BoxFile);
+    box->m_directory = directory;
+    box->m_dataPath = directory + u'/' + dataFileName(name);
+    box->m_lockPath = directory + u'/' + lockFileName(name);
+    box->m_compactionPath = directory + u'/' + compactionFileName(name);
+
+    makePrivateDirectory(directory);
+
+    // Lock before touching the data or compaction file, so a second agent never renames or
+    // deletes files that the first one is using.
+    box->m_lockFd = openPrivate(box->m_lockPath, O_RDWR | O_CREAT);
+    if (::flock(box->m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EWOULDBLOCK) {
+            throw StoreError(StoreError::Kind::Locked,
+                             QStringLiteral("The box %1 is in use by another process (%2).")
+                                 .arg(name, box->m_lockPath));
+        }
+        fail(QStringLiteral("Could not lock"), box->m_lockPath, err);
+    }
+
+    const bool hasData = exists(box->m_dataPath);
+    const bool hasCompaction = exists(box->m_compactionPath);
+    if (!hasData && hasCompaction) {
+        qInfo().noquote() << "Restoring compacted file.";
+        if (::rename(native(box->m_compactionPath).constData(),
+                     native(box->m_dataPath).constData()) != 0) {
+            fail(QStringLiteral("Could not restore"), box->m_compactionPath, errno);
+        }
+        syncDirectory(directory);
+    } else if (hasData && hasCompaction) {
+        if (::unlink(native(box->m_compactionPath).constData()) != 0) {
+            fail(QStringLiteral("Could not delete"), box->m_compactionPath, errno);
+        }
+    }
+
+    box->m_fd = openPrivate(box->m_dataPath, O_RDWR | O_CREAT);
+    if (!hasData && !hasCompaction) {
+        syncDirectory(directory);
+    }
+    struct stat st {};
+    if (::fstat(box->m_fd, &st) != 0) {
+        fail(QStringLiteral("Could not read"), box->m_dataPath, errno);
+    }
+    {
+        MappedFile mapped(box->m_fd, st.st_size, box->m_dataPath);
+        loaded = BoxReader::load(mapped.view(), codecs, typeId);
+    }
+    box->m_size = loaded.validLength;
+    if (loaded.damaged) {
+        qInfo().noquote() << "Recovering corrupted box.";
+        if (::ftruncate(box->m_fd, loaded.validLength) != 0) {
+            fail(QStringLiteral("Could not shorten"), box->m_dataPath, errno);
+        }
+        dataSync(box->m_fd, box->m_dataPath);
+    }
+    for (const auto& [key, entry] : loaded.entries) {
+        box->m_index.emplace(key, std::make_pair(entry.offset, entry.length));
+    }
+    return box;
+}
+
+void BoxFile::append(const QByteArray& frames, const std::vector<IndexChange>& changes) {
+    if (m_fd < 0) {
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("The box is closed."));
+    }
+    if (m_broken) {
+        throw StoreError(StoreError::Kind::Io,
+                         QStringLiteral("The box %1 stopped taking writes after a failed write.")
+                             .arg(m_dataPath));
+    }
+    try {
+        writeAll(m_fd, frames.constData(), frames.size(), m_size, m_dataPath);
+        dataSync(m_fd, m_dataPath);
+    } catch (const StoreError&) {
+        if (::ftruncate(m_fd, m_size) != 0 || ::fdatasync(m_fd) != 0) {
+            m_broken = true;
+        }
+        throw;
+    }
+    qint64 offset = m_size;
+    for (const IndexChange& c : changes) {
+        if (c.isDeletion) {
+            m_index.erase(c.key);
+        } else {
+            m_index[c.key] = {offset, c.length};
+        }
+        offset += c.length;
+    }
+    m_size += frames.size();
+}
+
+void BoxFile::compact() {
+    if (m_fd < 0 || m_broken) {
+        return;
+    }
+    std::vector<std::pair<qint64, std::pair<quint32, qint64>>> live; // offset -> key, length
+    live.reserve(m_index.size());
+    for (const auto& [key, where] : m_index) {
+        live.push_back({where.first, {key, where.second}});
+    }
+    std::sort(live.begin(), live.end());
+
+    const int out = openPrivate(m_compactionPath, O_WRONLY | O_CREAT | O_TRUNC);
+    std::map<quint32, std::pair<qint64, qint64>> index;
+    qint64 written = 0;
+    try {
+        QByteArray buffer;
+        buffer.reserve(kCompactionBufferSize * 2);
+        qint64 newOffset = 0;
+        const auto flush = [&] {
+            writeAll(out, buffer.constData(), buffer.size(), written, m_compactionPath);
+            written += buffer.size();
+            buffer.clear();
+        };
+        for (const auto& [offset, keyAndLength] : live) {
+            const qint64 length = keyAndLength.second;
+            const qsizetype at = buffer.size();
+            buffer.resize(at + length);
+            if (readAll(m_fd, buffer.data() + at, length, offset, m_dataPath) != length) {
+                throw StoreError(StoreError::Kind::Io,
+                                 QStringLiteral("Could not compact box: Unexpected EOF."));
+            }
+            index[keyAndLength.first] = {newOffset, length};
+            newOffset += length;
+            if (buffer.size() >= kCompactionBufferSize) {
+                flush();
+            }
+        }
+        flush();
+        dataSync(out, m_compactionPath);
+    } catch (const StoreError&) {
+        ::close(out);
+        ::unlink(native(m_compactionPath).constData());
+        throw;
+    }
+    ::close(out);
+    if (::rename(native(m_compactionPath).constData(), native(m_dataPath).constData()) != 0) {
+        const int err = errno;
+        ::unlink(native(m_compactionPath).constData());
+        fail(QStringLiteral("Could not replace"), m_dataPath, err);
+    }
+    // From here the new file is the data file, whatever happens to the folder flush.
+    const int fresh = ::open(native(m_dataPath).constData(), O_RDWR | O_CLOEXEC);
+    if (fresh < 0) {
+        m_broken = true;
+        fail(QStringLiteral("Could not reopen"), m_dataPath, errno);
+    }
+    ::close(m_fd);
+    m_fd = fresh;
+    m_size = written;
+    m_index = std::move(index);
+    syncDirectory(m_directory);
+}
+
+void BoxFile::close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_lockFd >= 0) {
+        // Delete while still holding the lock, so no other agent can lock the old file meanwhile.
+        ::unlink(native(m_lockPath).constData());
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+} // namespace lumetra

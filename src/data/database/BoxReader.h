@@ -1,0 +1,59 @@
+#pragma once
+
+#include "CodecRegistry.h"
+#include "FieldValue.h"
+
+#include <QByteArrayView>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace lumetra {
+
+// Reads the frames of a box file from memory. Shared by opening a box, the support tool and
+// the fuzz targets, so all three accept and reject exactly the same bytes.
+namespace BoxReader {
+
+struct ValueFrame {
+    quint32 key;
+    const RecordCodec* codec;
+    DecodedFields fields; // already checked against the codec's schema
+    qsizetype offset;
+    qsizetype length;
+};
+
+struct Visitor {
+    std::function<void(const ValueFrame&)> onValue;
+    std::function<void(quint32 key)> onDeletion;
+};
+
+// Visits every accepted frame in file order and returns where the accepted frames end
+// (data.size() when nothing is damaged). An accepted frame whose value cannot be decoded
+// throws StoreError(Corrupt) with the frame's offset in the message.
+qsizetype scan(QByteArrayView data, const CodecRegistry& codecs, const Visitor& visitor);
+
+// Decodes one record value (type byte + record) as a frame carries it.
+ValueFrame decodeValue(quint32 key, quint8 valueType, QByteArrayView record,
+                       const CodecRegistry& codecs);
+
+struct Entry {
+    std::shared_ptr<StoredObject> record;
+    qsizetype offset;
+    qsizetype length;
+};
+
+struct Loaded {
+    std::map<quint32, Entry> entries;
+    std::optional<quint32> maxKey; // highest key of any value frame read
+    qint64 deletedEntries = 0;
+    qsizetype validLength = 0;
+    bool damaged = false;
+};
+
+// Builds the live records of a box; every record must be of expectedTypeId.
+Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId);
+
+} // namespace BoxReader
+
+} // namespace lumetra

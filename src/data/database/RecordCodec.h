@@ -1,0 +1,43 @@
+#pragma once
+
+#include "BinaryWriter.h"
+#include "FieldValue.h"
+#include "RecordSchema.h"
+#include "StoredObject.h"
+#include "TextPool.h"
+
+#include <memory>
+
+namespace lumetra {
+
+// Turns one record kind into bytes and back. Every field is always written, in ascending
+// number; on read a required field that is missing or of the wrong type fails the record.
+class RecordCodec {
+public:
+    RecordCodec() = default;
+    virtual ~RecordCodec() = default;
+    Q_DISABLE_COPY_MOVE(RecordCodec)
+
+    virtual const RecordSchema& schema() const = 0;
+    int typeId() const { return schema().typeId; }
+
+    std::shared_ptr<StoredObject> read(const DecodedFields& fields, TextPool& pool) const;
+    // Writes the field-count byte and the fields (not the type byte in front of them).
+    virtual void write(BinaryWriter& out, const StoredObject& record) const = 0;
+
+    // Fails unless every field the schema knows is present with its type, or may be absent.
+    void check(const DecodedFields& fields) const;
+
+protected:
+    // Called only after check() passed, so the accessors below cannot fail.
+    virtual std::shared_ptr<StoredObject> build(const DecodedFields& fields,
+                                                TextPool& pool) const = 0;
+
+    static QString text(const DecodedFields& f, int number, TextPool& pool);
+    static std::optional<QString> optionalText(const DecodedFields& f, int number, TextPool& pool);
+    // A field with a default reads as that default when it is absent or none.
+    static qint64 integer(const DecodedFields& f, int number, qint64 fallback = 0);
+    static std::optional<qint64> optionalInteger(const DecodedFields& f, int number);
+};
+
+} // namespace lumetra

@@ -1,0 +1,348 @@
+#include "SessionsDao.h"
+
+#include "RetentionPolicy.h"
+#include "core/Clock.h"
+#include "data/database/LocalDatabase.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace lumetra {
+
+namespace {
+
+const QString kWork = QStringLiteral("WORK");
+const QString kBreak = QStringLiteral("BREAK");
+const QString kIdle = QStringLiteral("IDLE");
+const QString kNullId = QStringLiteral("null");
+
+constexpr qint64 kMaxDurationSeconds = 2147483648LL; // 2^31, as the server expects
+
+qint64 startOfDayMs(const QDate& date) {
+    return date.startOfDay().toMSecsSinceEpoch();
+}
+
+// The text form of a JSON scalar as the server meant it; none for null or absent.
+std::optional<QString> textOf(const QJsonValue& v) {
+    switch (v.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return std::nullopt;
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const QVariant n = v.toVariant();
+        if (n.typeId() == QMetaType::LongLong) {
+            return QString::number(n.toLongLong());
+        }
+        return QString::number(v.toDouble(), 'g', 17);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return std::nullopt;
+}
+
+bool isJsonInteger(const QJsonValue& v) {
+    return v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong;
+}
+
+} // namespace
+
+Box<EmpSessionModel> SessionsDao::box() const {
+    return Box<EmpSessionModel>(m_database.box(QString::fromLatin1(LocalDatabase::kSessionsBox)));
+}
+
+qint64 SessionsDao::nowMs() const {
+    return m_database.clock().nowMs();
+}
+
+qint64 SessionsDao::clampedSeconds(qint64 startMs, qint64 endMs) {
+    // Whole seconds, fraction dropped toward zero, then clamped.
+    const qint64 seconds = (endMs - startMs) / 1000;
+    return std::clamp<qint64>(seconds, 0, kMaxDurationSeconds);
+}
+
+QCoro::Task<quint32> SessionsDao::insertSession(Session record) {
+    Box<EmpSessionModel> b = box();
+    const quint32 key = co_await b.add(std::move(record));
+    co_return key;
+}
+
+SessionsDao::Session SessionsDao::getSessionById(quint32 key) const {
+    return box().get(key);
+}
+
+QCoro::Task<void> SessionsDao::closeSession(quint32 key, QDateTime end) {
+    Session s = box().get(key);
+    if (!s) {
+        co_return;
+    }
+    s->endTimeMs = end.toMSecsSinceEpoch();
+    s->durationSeconds = clampedSeconds(s->startTimeMs, *s->endTimeMs);
+    s->syncToServer = 0;
+    s->updatedAtMs = nowMs();
+    co_await s->save();
+}
+
+QCoro::Task<void> SessionsDao::setServerSessionId(quint32 key, QString serverId) {
+    Session s = box().get(key);
+    if (!s) {
+        co_return;
+    }
+    s->serverSessionId = serverId;
+    s->updatedAtMs = nowMs();
+    co_await s->save();
+}
+
+QCoro::Task<void> SessionsDao::markSynced(quint32 key, QString serverId) {
+    Session s = box().get(key);
+    if (!s) {
+        co_return;
+    }
+    s->syncToServer = 1;
+    s->serverSessionId = serverId;
+    s->updatedAtMs = nowMs();
+    co_await s->save();
+}
+
+QCoro::Task<void> SessionsDao::giveUpOnSession(quint32 key) {
+    Session s = box().get(key);
+    if (!s) {
+        co_return;
+    }
+    s->syncToServer = 1;
+    s->updatedAtMs = nowMs();
+    co_await s->save();
+}
+
+QCoro::Task<void> SessionsDao::resetSession(quint32 key) {
+    Session s = box().get(key);
+    if (!s) {
+        co_return;
+    }
+    s->syncToServer = 0;
+    s->serverSessionId.reset();
+    s->updatedAtMs = nowMs();
+    co_await s->save();
+}
+
+QCoro::Task<void> SessionsDao::reconcileClosedFromServer(quint32 key, QDateTime end,
+                                                         std::optional<qint64> durationSeconds) {
+    Session s = box().get(key);
+    if (!s) {
+        co_return;
+    }
+    s->endTimeMs = end.toMSecsSinceEpoch();
+    s->durationSeconds =
+        durationSeconds ? *durationSeconds : clampedSeconds(s->startTimeMs, *s->endTimeMs);
+    s->syncToServer = 1;
+    s->updatedAtMs = nowMs();
+    co_await s->save();
+}
+
+std::vector<SessionsDao::Session> SessionsDao::getUnsyncedSessions() const {
+    std::vector<Session> out;
+    for (Session& s : box().values()) {
+        if (s->syncToServer == 0 && (!s->serverSessionId || s->endTimeMs)) {
+            out.push_back(std::move(s));
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Session& a, const Session& b) {
+        return a.get()->createdAtMs < b.get()->createdAtMs;
+    });
+    if (out.size() > 10) {
+        out.resize(10);
+    }
+    return out;
+}
+
+std::vector<SessionsDao::Session> SessionsDao::getStuckOpenSessions() const {
+    std::vector<Session> out;
+    for (Session& s : box().values()) {
+        if (s->serverSessionId && !s->endTimeMs) {
+            out.push_back(std::move(s));
+        }
+    }
+    return out;
+}
+
+std::vector<SessionsDao::Session> SessionsDao::getCorruptSessions() const {
+    std::vector<Session> out;
+    for (Session& s : box().values()) {
+        if (s->syncToServer == 1 && s->serverSessionId == kNullId) {
+            out.push_back(std::move(s));
+        }
+    }
+    return out;
+}
+
+qint64 SessionsDao::sumWork(const QString& employeeId, const QString& type, qint64 fromMs,
+                            qint64 toMs) const {
+    qint64 total = 0;
+    for (const Session& s : box().values()) {
+        if (s->employee == employeeId && s->sessionType == type && s->startTimeMs >= fromMs &&
+            s->startTimeMs < toMs) {
+            total += s->durationSeconds;
+        }
+    }
+    return total;
+}
+
+qint64 SessionsDao::secondsToday(const QString& employeeId, const QString& type) const {
+    // A calendar day: 23 or 25 hours long on the days the clock changes.
+    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs()).date();
+    return sumWork(employeeId, type, startOfDayMs(today), startOfDayMs(today.addDays(1)));
+}
+
+QCoro::Task<qint64> SessionsDao::totalSecondsToday(QString employeeId) const {
+    co_return secondsToday(employeeId, kWork);
+}
+
+QCoro::Task<qint64> SessionsDao::totalBreakSecondsToday(QString employeeId) const {
+    co_return secondsToday(employeeId, kBreak);
+}
+
+QCoro::Task<qint64> SessionsDao::totalIdleSecondsToday(QString employeeId) const {
+    co_return secondsToday(employeeId, kIdle);
+}
+
+QCoro::Task<SessionsDao::WeeklyBreakdown> SessionsDao::weeklyBreakdown(QString employeeId) const {
+    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs()).date();
+    WeeklyBreakdown week;
+    for (int n = 6; n >= 0; --n) {
+        const QDate day = today.addDays(-n);
+        week.append({day.toString(QStringLiteral("yyyy-MM-dd")),
+                     sumWork(employeeId, kWork, startOfDayMs(day), startOfDayMs(day.addDays(1)))});
+    }
+    co_return week;
+}
+
+bool SessionsDao::hasSessionsToday(const QString& employeeId) const {
+    const qint64 midnight = startOfDayMs(QDateTime::fromMSecsSinceEpoch(nowMs()).date());
+    for (const Session& s : box().values()) {
+        if (s->employee == employeeId && s->startTimeMs >= midnight) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<QDateTime> SessionsDao::parseServerTime(const QJsonValue& value) {
+    const std::optional<QString> raw = textOf(value);
+    if (!raw) {
+        return std::nullopt;
+    }
+    QString text = *raw;
+    const qsizetype blank = text.indexOf(u' ');
+    if (blank >= 0) {
+        text[blank] = u'T';
+    }
+    // A zone designator ends the time part: Z, or a sign with hh, hhmm or hh:mm.
+    static const QRegularExpression zone(QStringLiteral("T.*(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
+    if (!zone.match(text).hasMatch()) {
+        text += u'Z';
+    }
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid()) {
+        return std::nullopt;
+    }
+    return parsed.toLocalTime();
+}
+
+QCoro::Task<void> SessionsDao::seedFromServer(QJsonArray items, QString employeeId) {
+    for (const QJsonValue& item : items) {
+        try {
+            co_await seedOne(item, employeeId);
+        } catch (const std::exception&) {
+            // One bad item never stops the others; the caller logs how many it passed.
+        }
+    }
+}
+
+QCoro::Task<void> SessionsDao::seedOne(const QJsonValue& itemValue, const QString& employeeId) {
+    if (!itemValue.isObject()) {
+        co_return;
+    }
+    const QJsonObject item = itemValue.toObject();
+    const std::optional<QDateTime> start =
+        parseServerTime(item.value(QStringLiteral("start_time")));
+    if (!start) {
+        co_return;
+    }
+    const std::optional<QDateTime> end = parseServerTime(item.value(QStringLiteral("end_time")));
+
+    qint64 duration = 0;
+    if (!end) {
+        const QJsonValue minutes = item.value(QStringLiteral("session_duration"));
+        if (isJsonInteger(minutes)) {
+            duration = minutes.toInteger() * 60;
+        } else if (!minutes.isNull() && !minutes.isUndefined()) {
+            co_return;
+        }
+    } else {
+        duration = (end->toMSecsSinceEpoch() - start->toMSecsSinceEpoch()) / 1000;
+    }
+
+    QJsonValue task = item.value(QStringLiteral("task_id"));
+    if (task.isObject()) {
+        task = task.toObject().value(QStringLiteral("task_id"));
+    }
+    const QJsonValue typeValue = item.value(QStringLiteral("session_type"));
+    QString type = kWork;
+    if (typeValue.isString()) {
+        type = typeValue.toString().toUpper();
+    } else if (!typeValue.isNull() && !typeValue.isUndefined()) {
+        co_return;
+    }
+
+    auto record = std::make_shared<EmpSessionModel>(
+        nowMs(), employeeId, textOf(item.value(QStringLiteral("project"))), type,
+        start->toMSecsSinceEpoch(), textOf(task), nowMs());
+    if (end) {
+        record->endTimeMs = end->toMSecsSinceEpoch();
+    }
+    record->durationSeconds = duration;
+    record->syncToServer = 1;
+    record->serverSessionId = textOf(item.value(QStringLiteral("session_id")));
+    Box<EmpSessionModel> b = box();
+    co_await b.add(std::move(record));
+}
+
+QCoro::Task<void> SessionsDao::repairDurationsFromTimestamps() {
+    Box<EmpSessionModel> b = box();
+    const QList<quint32> keys = b.keys();
+    for (quint32 key : keys) {
+        Session s = b.get(key);
+        if (!s || !s->endTimeMs) {
+            continue;
+        }
+        const qint64 d = clampedSeconds(s->startTimeMs, *s->endTimeMs);
+        if (d != s->durationSeconds) {
+            s->durationSeconds = d;
+            s->updatedAtMs = nowMs();
+            co_await b.put(key, s);
+        }
+    }
+}
+
+QCoro::Task<void> SessionsDao::purgeSyncedOlderThan() {
+    const qint64 cutoff = RetentionPolicy::cutoffMs(m_database.clock());
+    QList<quint32> old;
+    Box<EmpSessionModel> b = box();
+    for (quint32 key : b.keys()) {
+        const Session s = b.get(key);
+        if (s->syncToServer == 1 && s->createdAtMs < cutoff) {
+            old.push_back(key);
+        }
+    }
+    co_await b.deleteAll(std::move(old));
+}
+
+} // namespace lumetra
