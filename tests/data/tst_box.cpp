@@ -1,0 +1,383 @@
+// Box files on disk: creation, locking, recovery, compaction, keys and failed writes.
+#include "core/VirtualClock.h"
+#include "data/database/BoxBase.h"
+#include "data/database/BoxFile.h"
+#include "data/database/LocalDatabase.h"
+#include "data/database/StoreError.h"
+#include "data/database/daos/ActivitiesDao.h"
+#include "data/database/daos/SessionsDao.h"
+#include "data/database/models/EmpActivityModel.h"
+#include "data/database/models/EmpSessionModel.h"
+#include "support/LogCapture.h"
+#include "support/TestCoro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace lumetra;
+using test::await;
+
+namespace {
+
+const QString kSessions = QStringLiteral("emp_sessions");
+
+std::shared_ptr<EmpSessionModel> session(qint64 startMs,
+                                         const QString& type = QStringLiteral("WORK")) {
+    return std::make_shared<EmpSessionModel>(startMs, QStringLiteral("emp-1"),
+                                             QStringLiteral("p-1"), type, startMs,
+                                             QStringLiteral("t-1"), startMs);
+}
+
+int mode(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return -1;
+    }
+    return static_cast<int>(st.st_mode & 0777);
+}
+
+qint64 fileSize(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+} // namespace
+
+class BoxTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        CodecRegistry::registerAgentCodecs(*m_codecs);
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_home = m_dir->filePath(QStringLiteral("store"));
+    }
+
+    void firstStartCreatesPrivateFilesAndStartsKeysAtZero() {
+        VirtualClock clock(1000);
+        LocalDatabase db(m_home, clock);
+        await(db.initialize());
+        QCOMPARE(mode(m_home), 0700);
+        for (const char* name :
+             {"emp_sessions", "emp_activities", "applications_used", "emp_clockin_out"}) {
+            const QString n = QString::fromLatin1(name);
+            QVERIFY2(QFile::exists(m_home + u'/' + BoxFile::dataFileName(n)), name);
+            QVERIFY2(QFile::exists(m_home + u'/' + BoxFile::lockFileName(n)), name);
+            QCOMPARE(mode(m_home + u'/' + BoxFile::dataFileName(n)), 0600);
+        }
+        QCOMPARE(await(db.sessionsDao().insertSession(session(1))), 0u);
+        auto activity = std::make_shared<EmpActivityModel>();
+        activity->member = QStringLiteral("emp-1");
+        activity->activityType = QStringLiteral("SCREENSHOT");
+        QCOMPARE(await(db.activitiesDao().insertActivity(activity)), 0u);
+        await(db.close());
+        QVERIFY(!QFile::exists(m_home + u'/' + BoxFile::lockFileName(kSessions)));
+        QVERIFY(QFile::exists(m_home + u'/' + BoxFile::dataFileName(kSessions)));
+    }
+
+    void storeFieldsRefuseEarlyReadsAndSecondInitialize() {
+        VirtualClock clock;
+        LocalDatabase db(m_home, clock);
+        try {
+            db.sessionsDao();
+            QFAIL("read before initialize");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.kind(), StoreError::Kind::NotInitialized);
+            QVERIFY(e.message().contains(QStringLiteral("sessionsDao")));
+        }
+        await(db.initialize());
+        QVERIFY_THROWS_EXCEPTION(StoreError, await(db.initialize()));
+        await(db.close());
+        QVERIFY_THROWS_EXCEPTION(StoreError, db.sessionsDao().getSessionById(0));
+    }
+
+    void tornLastFrameIsCutOnceAndEarlierRecordsSurvive() {
+        {
+            auto box = open();
+            for (int i = 0; i < 3; ++i) {
+                await(box->add(session(i)));
+            }
+            await(box->close());
+        }
+        const QString path = dataPath();
+        const qint64 full = fileSize(path);
+        const qint64 frame = full / 3;
+        QVERIFY(QFile::resize(path, full - 7));
+
+        test::LogCapture log;
+        auto box = open();
+        QCOMPARE(box->keys(), (QList<quint32>{0, 1}));
+        QCOMPARE(log.count(QStringLiteral("Recovering corrupted box.")), 1);
+        QCOMPARE(fileSize(path), 2 * frame);
+        QCOMPARE(await(box->add(session(9))), 2u); // appended where the torn frame began
+        await(box->close());
+
+        log.clear();
+        auto again = open();
+        QCOMPARE(again->keys(), (QList<quint32>{0, 1, 2}));
+        QCOMPARE(log.count(QStringLiteral("Recovering corrupted box.")), 0);
+        await(again->close());
+    }
+
+    void badChecksumInTheMiddleDropsThatFrameAndEverythingAfter() {
+        {
+            auto box = open();
+            for (int i = 0; i < 5; ++i) {
+                await(box->add(session(1000 + i)));
+            }
+            await(box->close());
+        }
+        const QString path = dataPath();
+        const qint64 frame = fileSize(path) / 5;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(2 * frame + 20);
+        const char flipped = static_cast<char>(f.peek(1)[0] ^ 0x40);
+        f.write(&flipped, 1);
+        f.close();
+
+        test::LogCapture log;
+        auto box = open();
+        QCOMPARE(box->keys(), (QList<quint32>{0, 1}));
+        QCOMPARE(std::static_pointer_cast<EmpSessionModel>(box->get(1))->startTimeMs, 1001);
+        QCOMPARE(log.count(QStringLiteral("Recovering corrupted box.")), 1);
+        QCOMPARE(fileSize(path), 2 * frame);
+        await(box->close());
+    }
+
+    void compactionFileIsRestoredOrDiscarded_data() {
+        QTest::addColumn<bool>("dataFileToo");
+        QTest::newRow("only the compaction file") << false;
+        QTest::newRow("both files") << true;
+    }
+    void compactionFileIsRestoredOrDiscarded() {
+        QFETCH(bool, dataFileToo);
+        {
+            auto box = open();
+            await(box->add(session(1)));
+            await(box->close());
+        }
+        const QString compaction = m_home + u'/' + BoxFile::compactionFileName(kSessions);
+        if (dataFileToo) {
+            QVERIFY(QFile::copy(dataPath(), compaction));
+            // The data file stays authoritative; the half-written copy must go.
+            QVERIFY(QFile::resize(compaction, 10));
+        } else {
+            QVERIFY(QFile::rename(dataPath(), compaction));
+        }
+        test::LogCapture log;
+        auto box = open();
+        QCOMPARE(box->length(), 1);
+        QCOMPARE(log.count(QStringLiteral("Restoring compacted file.")), dataFileToo ? 0 : 1);
+        QVERIFY(!QFile::exists(compaction));
+        QVERIFY(QFile::exists(dataPath()));
+        await(box->close());
+    }
+
+    void replacedFramesAreCompactedAtTheThreshold() {
+        auto box = open();
+        auto s = session(1);
+        await(box->add(s));
+        const qint64 frame = fileSize(dataPath());
+        for (int i = 1; i <= 60; ++i) {
+            s->durationSeconds = i;
+            await(s->save());
+        }
+        QCOMPARE(box->deletedEntries(), 60);
+        QCOMPARE(fileSize(dataPath()), 61 * frame); // 60 is not above the threshold
+        s->durationSeconds = 61;
+        await(s->save());
+        QCOMPARE(box->deletedEntries(), 0);
+        QCOMPARE(fileSize(dataPath()), frame);
+        for (int i = 62; i <= 100; ++i) {
+            s->durationSeconds = i;
+            await(s->save());
+        }
+        QCOMPARE(box->length(), 1);
+        QCOMPARE(fileSize(dataPath()), 40 * frame);
+        await(box->close());
+        auto again = open();
+        QCOMPARE(again->deletedEntries(), 39);
+        QCOMPARE(std::static_pointer_cast<EmpSessionModel>(again->get(0))->durationSeconds, 100);
+        await(again->close());
+    }
+
+    void deletedHighestKeyIsNotReissuedUntilCompactedAndReopened() {
+        {
+            auto box = open();
+            for (int i = 0; i < 3; ++i) {
+                await(box->add(session(i)));
+            }
+            await(box->remove(2));
+            QCOMPARE(await(box->add(session(3))), 3u);
+            await(box->remove(3));
+            await(box->close());
+        }
+        {
+            auto box = open(); // no compaction ran: the frames of key 3 are still there
+            QCOMPARE(box->keys(), (QList<quint32>{0, 1}));
+            QCOMPARE(await(box->add(session(4))), 4u);
+            QList<quint32> all;
+            for (int i = 0; i < 70; ++i) {
+                all.push_back(await(box->add(session(10 + i))));
+            }
+            await(box->deleteAll(all + QList<quint32>{4, 1, 999}));
+            QCOMPARE(box->keys(), (QList<quint32>{0}));
+            await(box->close());
+        }
+        auto box = open(); // compacted: only key 0 is left in the file
+        QCOMPARE(await(box->add(session(5))), 1u);
+        await(box->close());
+    }
+
+    void secondProcessCannotOpenTheStore() {
+        VirtualClock clock;
+        LocalDatabase db(m_home, clock);
+        await(db.initialize());
+        QCOMPARE(runProbe(), 3); // locked
+        await(db.close());
+        QCOMPARE(runProbe(), 0);
+    }
+
+    void failedAppendIsUndoneInMemoryAndOnDisk() {
+        auto box = open();
+        auto first = session(1);
+        await(box->add(first));
+        await(box->add(session(2)));
+        const qint64 size = fileSize(dataPath());
+
+        {
+            FileSizeLimit limit(size);
+            QVERIFY_THROWS_EXCEPTION(StoreError, await(box->add(session(3))));
+            QCOMPARE(box->keys(), (QList<quint32>{0, 1}));
+
+            auto replacement = session(77);
+            QVERIFY_THROWS_EXCEPTION(StoreError, await(box->put(0, replacement)));
+            QCOMPARE(box->get(0), std::static_pointer_cast<StoredObject>(first));
+            QCOMPARE(first->key(), std::optional<quint32>(0));
+            QVERIFY(!replacement->isInBox());
+
+            QVERIFY_THROWS_EXCEPTION(StoreError, await(box->deleteAll({0, 1})));
+            QCOMPARE(box->keys(), (QList<quint32>{0, 1}));
+            QCOMPARE(fileSize(dataPath()), size);
+        }
+
+        QCOMPARE(await(box->add(session(4))), 3u);
+        await(box->close());
+        auto again = open();
+        QCOMPARE(again->keys(), (QList<quint32>{0, 1, 3}));
+        QCOMPARE(std::static_pointer_cast<EmpSessionModel>(again->get(0))->startTimeMs, 1);
+        await(again->close());
+    }
+
+    void writesIssuedTogetherLandInOrder() {
+        auto box = open();
+        auto s = session(1);
+        await(box->add(s));
+        s->durationSeconds = 10;
+        QCoro::Task<void> a = s->save();
+        s->durationSeconds = 20;
+        QCoro::Task<void> b = s->save();
+        QCoro::Task<void> c = box->remove(0);
+        QCoro::Task<quint32> d = box->add(session(2));
+        await(std::move(a));
+        await(std::move(b));
+        await(std::move(c));
+        QCOMPARE(await(std::move(d)), 1u);
+        await(box->close());
+        auto again = open();
+        QCOMPARE(again->keys(), (QList<quint32>{1}));
+        await(again->close());
+    }
+
+    void compactionStopsAtAnUnexpectedEndOfFile() {
+        {
+            auto box = open();
+            for (int i = 0; i < 3; ++i) {
+                await(box->add(session(i)));
+            }
+            await(box->close());
+        }
+        BoxReader::Loaded loaded;
+        auto file = BoxFile::open(m_home, kSessions, *m_codecs, 0, loaded);
+        const qint64 size = file->size();
+        QVERIFY(QFile::resize(dataPath(), size - 1)); // someone else cut the file
+        try {
+            file->compact();
+            QFAIL("compaction went through");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Could not compact box: Unexpected EOF."));
+        }
+        QVERIFY(!QFile::exists(m_home + u'/' + BoxFile::compactionFileName(kSessions)));
+        QCOMPARE(fileSize(dataPath()), size - 1);
+        file->close();
+    }
+
+    void closedBoxRefusesWrites() {
+        auto box = open();
+        auto s = session(1);
+        await(box->add(s));
+        await(box->close());
+        QVERIFY_THROWS_EXCEPTION(StoreError, await(box->add(session(2))));
+        QVERIFY_THROWS_EXCEPTION(StoreError, await(s->save()));
+    }
+
+    void recordIsStoredUnderOneKeyOnly() {
+        auto box = open();
+        auto s = session(1);
+        await(box->add(s));
+        QVERIFY_THROWS_EXCEPTION(StoreError, await(box->add(s)));
+        QVERIFY_THROWS_EXCEPTION(StoreError, await(box->put(5, s)));
+        await(box->close());
+    }
+
+private:
+    // Makes appends past `bytes` fail with EFBIG instead of raising SIGXFSZ.
+    struct FileSizeLimit {
+        explicit FileSizeLimit(qint64 bytes) {
+            ::getrlimit(RLIMIT_FSIZE, &m_old);
+            m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = m_old;
+            limit.rlim_cur = static_cast<rlim_t>(bytes);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~FileSizeLimit() {
+            ::setrlimit(RLIMIT_FSIZE, &m_old);
+            std::signal(SIGXFSZ, m_oldHandler);
+        }
+        Q_DISABLE_COPY_MOVE(FileSizeLimit)
+        rlimit m_old{};
+        void (*m_oldHandler)(int) = nullptr;
+    };
+
+    std::shared_ptr<BoxBase> open() { return await(BoxBase::open(m_home, kSessions, m_codecs, 0)); }
+    QString dataPath() const { return m_home + u'/' + BoxFile::dataFileName(kSessions); }
+
+    int runProbe() {
+        QProcess probe;
+        probe.start(QStringLiteral(LUMETRA_STORE_PROBE), {m_home});
+        if (!probe.waitForFinished(30000)) {
+            return -1;
+        }
+        return probe.exitCode();
+    }
+
+    std::shared_ptr<CodecRegistry> m_codecs = std::make_shared<CodecRegistry>();
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_home;
+};
+
+QTEST_GUILESS_MAIN(BoxTest)
+#include "tst_box.moc"

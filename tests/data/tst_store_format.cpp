@@ -1,0 +1,187 @@
+// Byte-level checks of frames and records against bytes built outside this code base.
+#include "data/database/BinaryReader.h"
+#include "data/database/BoxReader.h"
+#include "data/database/CodecRegistry.h"
+#include "data/database/Frame.h"
+#include "data/database/StoreError.h"
+#include "data/database/TextPool.h"
+#include "data/database/ValueCodec.h"
+#include "data/database/models/EmpSessionModel.h"
+
+#include <QTest>
+
+using namespace lumetra;
+
+namespace {
+
+// Session key 3: WORK, employee "emp-7", task "42", no project, start/end 40 minutes apart,
+// 2400 s, no notes, unsynced, server id "srv-9"; made with Python's struct and zlib.
+const QByteArray kSessionFrame = QByteArray::fromHex(
+    "770000000003000000200c000404000000574f524b010405000000656d702d37020402000000343203000401"
+    "0000a853fd56794205010000989dff56794206010000000000c0a2400700080100000000000000000904050000"
+    "007372762d390a010000a853fd5679420b010040b79dff567942d501dbf0");
+const QByteArray kDeletionFrameKey5 = QByteArray::fromHex("0d0000000005000000cb039820");
+
+std::shared_ptr<EmpSessionModel> sampleSession() {
+    auto s = std::make_shared<EmpSessionModel>(1741338000000, QStringLiteral("emp-7"), std::nullopt,
+                                               QStringLiteral("WORK"), 1741338000000,
+                                               QStringLiteral("42"), 1741340400500);
+    s->endTimeMs = 1741340400000;
+    s->durationSeconds = 2400;
+    s->serverSessionId = QStringLiteral("srv-9");
+    return s;
+}
+
+// Re-frames a record body (type byte onwards) under key 0 with a correct length and CRC.
+QByteArray frameWithBody(const QByteArray& body) {
+    QByteArray f;
+    const quint32 length = static_cast<quint32>(4 + 5 + body.size() + 4);
+    for (int i = 0; i < 4; ++i) {
+        f.append(static_cast<char>((length >> (8 * i)) & 0xFF));
+    }
+    f.append('\0').append(QByteArray(4, '\0')).append(body);
+    const quint32 crc = Frame::crc32(f);
+    for (int i = 0; i < 4; ++i) {
+        f.append(static_cast<char>((crc >> (8 * i)) & 0xFF));
+    }
+    return f;
+}
+
+} // namespace
+
+class StoreFormatTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { CodecRegistry::registerAgentCodecs(m_codecs); }
+
+    void deletionFrameMatchesHandBuiltBytes() {
+        QCOMPARE(Frame::encodeDeletion(5), kDeletionFrameKey5);
+        const Frame::Decoded d = Frame::decode(kDeletionFrameKey5);
+        QVERIFY(d.isDeletion);
+        QCOMPARE(d.key, 5u);
+    }
+
+    void sessionFrameMatchesHandBuiltBytes() {
+        const auto session = sampleSession();
+        QCOMPARE(Frame::encodeValue(3, *m_codecs.find(0), *session).toHex(), kSessionFrame.toHex());
+    }
+
+    void sessionFrameDecodesToTheSameRecord() {
+        QCOMPARE(Frame::acceptedLength(kSessionFrame, 0), std::optional<qsizetype>(119));
+        const Frame::Decoded d = Frame::decode(kSessionFrame);
+        const BoxReader::ValueFrame v =
+            BoxReader::decodeValue(d.key, d.valueType, d.record, m_codecs);
+        TextPool pool;
+        auto s = std::static_pointer_cast<EmpSessionModel>(v.codec->read(v.fields, pool));
+        QCOMPARE(d.key, 3u);
+        QCOMPARE(s->sessionType, QStringLiteral("WORK"));
+        QCOMPARE(s->employee, QStringLiteral("emp-7"));
+        QCOMPARE(s->taskId, std::optional<QString>(QStringLiteral("42")));
+        QVERIFY(!s->project);
+        QCOMPARE(s->startTimeMs, 1741338000000);
+        QCOMPARE(s->endTimeMs, std::optional<qint64>(1741340400000));
+        QCOMPARE(s->durationSeconds, 2400);
+        QVERIFY(!s->notes);
+        QCOMPARE(s->syncToServer, 0);
+        QCOMPARE(s->serverSessionId, std::optional<QString>(QStringLiteral("srv-9")));
+        QCOMPARE(s->updatedAtMs, 1741340400500);
+    }
+
+    void framesThatAreNotAccepted_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("fewer than 4 bytes") << kSessionFrame.left(3);
+        QTest::newRow("cut short") << kSessionFrame.left(100);
+        QTest::newRow("length below 8") << QByteArray::fromHex("0700000000000000");
+        QByteArray flipped = kSessionFrame;
+        flipped[20] = static_cast<char>(flipped[20] ^ 0x01);
+        QTest::newRow("bad checksum") << flipped;
+        QByteArray badLength = kSessionFrame;
+        badLength[0] = static_cast<char>(0x78);
+        QTest::newRow("length past the end") << badLength;
+    }
+    void framesThatAreNotAccepted() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!Frame::acceptedLength(bytes, 0));
+    }
+
+    void integersSurviveTheDoubleEncoding_data() {
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("zero") << qint64(0);
+        QTest::newRow("negative") << qint64(-1);
+        QTest::newRow("epoch ms") << qint64(1765800000123);
+        QTest::newRow("2^53") << (qint64(1) << 53);
+        QTest::newRow("-2^53") << -(qint64(1) << 53);
+        QTest::newRow("2^31") << qint64(2147483648);
+    }
+    void integersSurviveTheDoubleEncoding() {
+        QFETCH(qint64, value);
+        QByteArray bytes;
+        BinaryWriter out(bytes);
+        ValueCodec::writeInt(out, value);
+        QCOMPARE(bytes.size(), 9);
+        BinaryReader in(bytes);
+        const FieldValue v = ValueCodec::read(in);
+        QCOMPARE(v.type, ValueType::Int);
+        QCOMPARE(v.intValue, value);
+    }
+
+    // Record bodies (type byte onwards) that a box must refuse to open with.
+    void recordsThatCannotBeDecoded_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const QByteArray body = kSessionFrame.mid(9, kSessionFrame.size() - 13);
+        QTest::newRow("ends inside the fields")
+            << body.left(30) << QStringLiteral("Not enough bytes available.");
+        QTest::newRow("unknown type id")
+            << QByteArray::fromHex("6400") << QStringLiteral("Unknown type id 68.");
+        QByteArray noStart = body;
+        noStart[1] = 4; // four fields only: startTimeMs and later are missing
+        QTest::newRow("missing required field")
+            << noStart.left(2 + 10 + 11 + 8 + 2)
+            << QStringLiteral("Missing required field 4 (startTimeMs) of EmpSessionModel.");
+        QByteArray textAsInt = QByteArray::fromHex("2001") + QByteArray::fromHex("00") +
+                               QByteArray::fromHex("01") + QByteArray(8, '\0');
+        QTest::newRow("wrong type")
+            << textAsInt
+            << QStringLiteral("Field 0 (sessionType) of EmpSessionModel has the "
+                              "wrong type.");
+        QTest::newRow("not a record")
+            << QByteArray::fromHex("04000000") << QStringLiteral("Value type 4 is not a record.");
+        QTest::newRow("NaN integer") << (QByteArray::fromHex("2001"
+                                                             "04"
+                                                             "01") +
+                                         QByteArray::fromHex("000000000000f87f"))
+                                     << QStringLiteral("Invalid integer value.");
+    }
+    void recordsThatCannotBeDecoded() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        const QByteArray frame = frameWithBody(body);
+        QVERIFY(Frame::acceptedLength(frame, 0));
+        try {
+            BoxReader::load(frame, m_codecs, 0);
+            QFAIL("the frame was decoded");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Corrupt);
+            QVERIFY2(e.message().endsWith(message), qPrintable(e.message()));
+        }
+    }
+
+    void unknownFieldNumbersAreIgnored() {
+        // The stored session with an extra field 13 appended and the count raised to 13.
+        QByteArray body = kSessionFrame.mid(9, kSessionFrame.size() - 13);
+        body[1] = 13;
+        body += QByteArray::fromHex("0d") + QByteArray::fromHex("0400000000");
+        const BoxReader::Loaded loaded = BoxReader::load(frameWithBody(body), m_codecs, 0);
+        QCOMPARE(loaded.entries.size(), size_t(1));
+        auto s = std::static_pointer_cast<EmpSessionModel>(loaded.entries.at(0).record);
+        QCOMPARE(s->durationSeconds, 2400);
+    }
+
+private:
+    CodecRegistry m_codecs;
+};
+
+QTEST_GUILESS_MAIN(StoreFormatTest)
+#include "tst_store_format.moc"
