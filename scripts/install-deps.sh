@@ -17,7 +17,7 @@ PACKAGES=(
   libxcb-res0-dev libxcb-xfixes0-dev
   # GUI and credential tests (never dbus-x11: it leaks bus daemons)
   xvfb xauth xdotool openbox dbus gnome-keyring
-  fonts-dejavu-core
+  fonts-dejavu-core tzdata
 )
 
 missing=()

@@ -1,0 +1,150 @@
+// The screenshot and window-log stores: what they offer for upload, show, and purge.
+#include "core/VirtualClock.h"
+#include "data/database/LocalDatabase.h"
+#include "data/database/daos/ActivitiesDao.h"
+#include "data/database/daos/WindowLogsDao.h"
+#include "support/TestCoro.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <random>
+
+using namespace lumetra;
+using test::await;
+
+namespace {
+
+constexpr qint64 kDay = 86400000;
+constexpr qint64 kNow = 1765800000000;
+
+std::vector<qint64> shuffled(qint64 from, int count) {
+    std::vector<qint64> v(static_cast<size_t>(count));
+    std::iota(v.begin(), v.end(), from);
+    std::shuffle(v.begin(), v.end(), std::mt19937(11));
+    return v;
+}
+
+} // namespace
+
+class ActivityWindowDaosTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = std::make_unique<LocalDatabase>(m_dir->filePath(QStringLiteral("s")), m_clock);
+        await(m_db->initialize());
+    }
+    void cleanup() {
+        await(m_db->close());
+        m_db.reset();
+    }
+
+    void unsyncedActivitiesAreTheFiveOldest() {
+        for (qint64 t : shuffled(100, 12)) {
+            addActivity(t, 0);
+        }
+        addActivity(1, 1); // already uploaded
+        QList<qint64> times;
+        for (const auto& a : activities().getUnsyncedActivities()) {
+            times << a->timestampMs;
+        }
+        QCOMPARE(times, (QList<qint64>{100, 101, 102, 103, 104}));
+    }
+
+    void recentScreenshotIsTheNewestWhateverItsSyncState() {
+        QVERIFY(activities().getRecentScreenshots().empty());
+        addActivity(300, 0);
+        addActivity(500, 1);
+        addActivity(400, 0);
+        addActivity(900, 0, QStringLiteral("OTHER"));
+        const auto recent = activities().getRecentScreenshots();
+        QCOMPARE(recent.size(), size_t(1));
+        QCOMPARE(recent[0]->timestampMs, 500);
+    }
+
+    void windowLogsWithoutAnEndAreNeverOffered() {
+        addLog(10, std::nullopt, 0); // open for a long time
+        for (qint64 t : shuffled(100, 12)) {
+            addLog(t, t + 5, 0);
+        }
+        addLog(50, 60, 1);
+        QList<qint64> starts;
+        for (const auto& w : logs().getUnsyncedLogs()) {
+            starts << w->startTimeMs;
+        }
+        QCOMPARE(starts, (QList<qint64>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109}));
+    }
+
+    void markSyncedChangesOnlyTheFlagAndIgnoresMissingKeys() {
+        const quint32 a = addActivity(100, 0);
+        const quint32 w = addLog(100, 200, 0);
+        await(activities().markSynced(a));
+        await(logs().markSynced(w));
+        await(activities().box().remove(a));
+        await(activities().markSynced(a));
+        await(logs().markSynced(4242));
+        await(m_db->close());
+        m_db = std::make_unique<LocalDatabase>(m_dir->filePath(QStringLiteral("s")), m_clock);
+        await(m_db->initialize());
+        QCOMPARE(activities().box().length(), 0);
+        const auto log = logs().box().get(w);
+        QCOMPARE(log->synced, 1);
+        QCOMPARE(log->endTimeMs, std::optional<qint64>(200));
+        QCOMPARE(log->appTitle, QStringLiteral("editor"));
+    }
+
+    void purgeRemovesOnlyUploadedRecordsOlderThan45Days() {
+        addActivity(0, 1, QStringLiteral("SCREENSHOT"), kNow - 46 * kDay);
+        const quint32 oldUnsynced =
+            addActivity(0, 0, QStringLiteral("SCREENSHOT"), kNow - 46 * kDay);
+        const quint32 youngSynced =
+            addActivity(0, 1, QStringLiteral("SCREENSHOT"), kNow - 44 * kDay);
+        await(activities().purgeSyncedOlderThan());
+        QCOMPARE(activities().box().keys(), (QList<quint32>{oldUnsynced, youngSynced}));
+
+        addLog(0, 1, 1, kNow - 46 * kDay);
+        const quint32 keptLog = addLog(0, 1, 0, kNow - 46 * kDay);
+        await(logs().purgeSyncedOlderThan());
+        QCOMPARE(logs().box().keys(), (QList<quint32>{keptLog}));
+    }
+
+private:
+    ActivitiesDao& activities() { return m_db->activitiesDao(); }
+    WindowLogsDao& logs() { return m_db->windowLogsDao(); }
+
+    quint32 addActivity(qint64 timestampMs, qint64 synced,
+                        const QString& type = QStringLiteral("SCREENSHOT"),
+                        qint64 createdAtMs = kNow) {
+        auto a = std::make_shared<EmpActivityModel>();
+        a->member = QStringLiteral("emp-1");
+        a->sessionLocalId = 0;
+        a->activityType = type;
+        a->imageBase64 = QStringLiteral("iVBORw0KGgo=");
+        a->timestampMs = timestampMs;
+        a->createdAtMs = createdAtMs;
+        a->synced = synced;
+        return await(activities().insertActivity(a));
+    }
+
+    quint32 addLog(qint64 startMs, std::optional<qint64> endMs, qint64 synced,
+                   qint64 createdAtMs = kNow) {
+        auto w = std::make_shared<ApplicationsUsedModel>();
+        w->member = QStringLiteral("emp-1");
+        w->appTitle = QStringLiteral("editor");
+        w->startTimeMs = startMs;
+        w->endTimeMs = endMs;
+        w->synced = synced;
+        w->createdAtMs = createdAtMs;
+        return await(logs().insertWindowLog(w));
+    }
+
+    VirtualClock m_clock{kNow};
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LocalDatabase> m_db;
+};
+
+QTEST_GUILESS_MAIN(ActivityWindowDaosTest)
+#include "tst_activity_window_daos.moc"
