@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs a command inside its own X server and D-Bus session, with a throwaway home, so GUI,
+# X11 and desktop-bus tests never touch the user's session or files.
+set -euo pipefail
+
+scratch="$(mktemp -d)"
+export HOME="$scratch/home"
+export XDG_RUNTIME_DIR="$scratch/run"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# Xvfb picks a free display itself and writes its number to the descriptor.
+displayfile="$scratch/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$displayfile" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+cleanup() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+for _ in $(seq 1 100); do
+  [ -s "$displayfile" ] && break
+  sleep 0.1
+done
+if [ ! -s "$displayfile" ]; then
+  echo "with-test-session: Xvfb did not start" >&2
+  cat "$scratch/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$displayfile")"
+
+dbus-run-session -- "$@"
