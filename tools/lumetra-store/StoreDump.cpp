@@ -1,0 +1,225 @@
+#include "StoreDump.h"
+
+#include "data/database/Frame.h"
+#include "data/database/StoreError.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <map>
+
+namespace lumetra {
+
+namespace {
+
+constexpr qsizetype kFlushBytes = 1 << 20;
+
+struct LiveFrame {
+    qsizetype offset;
+    qsizetype length;
+};
+
+bool isPlainAscii(QByteArrayView bytes) {
+    for (const char c : bytes) {
+        const auto u = static_cast<quint8>(c);
+        if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void appendJsonString(QByteArray& out, QByteArrayView utf8) {
+    out += '"';
+    if (isPlainAscii(utf8)) {
+        out += utf8;
+        out += '"';
+        return;
+    }
+    // Decode as the store does, so broken UTF-8 shows as the agent would see it and the line
+    // stays valid JSON.
+    const QByteArray clean = QString::fromUtf8(utf8).toUtf8();
+    for (const char c : clean) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<quint8>(c) < 0x20) {
+                out += "\\u00";
+                out += QByteArray::number(static_cast<quint8>(c), 16).rightJustified(2, '0');
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendFieldName(QByteArray& out, const FieldSpec& spec) {
+    out += '"';
+    if (*spec.name != '\0') {
+        out += spec.name;
+    } else {
+        out += QByteArray::number(spec.number);
+    }
+    out += "\": ";
+}
+
+// The value as the record holds it after a read: an absent or none field with a default is
+// that default, any other absent or none field is null.
+void appendFieldValue(QByteArray& out, const FieldSpec& spec, const DecodedFields& fields) {
+    const bool hasValue = fields.has(spec.number) && fields.at(spec.number).type != ValueType::None;
+    if (!hasValue) {
+        if (spec.hasDefault) {
+            out += QByteArray::number(spec.defaultInt);
+        } else {
+            out += "null";
+        }
+        return;
+    }
+    const FieldValue& v = fields.at(spec.number);
+    if (spec.kind == FieldSpec::Kind::Text) {
+        appendJsonString(out, v.text);
+    } else {
+        out += QByteArray::number(v.intValue);
+    }
+}
+
+void writeAll(QIODevice& device, const QByteArray& bytes) {
+    if (device.write(bytes) != bytes.size()) {
+        throw StoreError(
+            StoreError::Kind::Io,
+            QStringLiteral("Could not write the output: %1").arg(device.errorString()));
+    }
+}
+
+} // namespace
+
+StoreDump::StoreDump(const CodecRegistry& codecs)
+    : m_codecs(codecs) {}
+
+void StoreDump::appendRecordLine(QByteArray& out, const BoxReader::ValueFrame& value) {
+    out += "{\"key\": ";
+    out += QByteArray::number(value.key);
+    out += ", \"typeId\": ";
+    out += QByteArray::number(value.codec->typeId());
+    out += ", \"fields\": {";
+    bool first = true;
+    for (const FieldSpec& spec : value.codec->schema().fields) {
+        if (!first) {
+            out += ", ";
+        }
+        first = false;
+        appendFieldName(out, spec);
+        appendFieldValue(out, spec, value.fields);
+    }
+    out += "}}\n";
+}
+
+StoreDump::Summary StoreDump::dump(QByteArrayView data, QIODevice& out) const {
+    // First pass: which frame holds each key's record, counted the way opening the box counts.
+    std::map<quint32, LiveFrame> live;
+    Summary summary;
+    std::optional<int> boxTypeId;
+    BoxReader::Visitor visitor;
+    visitor.onValue = [&](const BoxReader::ValueFrame& v) {
+        // A box holds one kind; opening it fails on any other, so the dump does too.
+        const int typeId = v.codec->typeId();
+        if (boxTypeId && *boxTypeId != typeId) {
+            throw StoreError(StoreError::Kind::Corrupt,
+                             QStringLiteral("A record of type id %1 where type id %2 belongs.")
+                                 .arg(typeId)
+                                 .arg(*boxTypeId));
+        }
+        boxTypeId = typeId;
+        const bool added = live.insert_or_assign(v.key, LiveFrame{v.offset, v.length}).second;
+        if (!added) {
+            ++summary.deletedEntries;
+        }
+    };
+    visitor.onDeletion = [&](quint32 key) {
+        if (live.erase(key) != 0) {
+            ++summary.deletedEntries;
+        }
+    };
+    const qsizetype validLength = BoxReader::scan(data, m_codecs, visitor);
+
+    // Second pass: only the live frames, decoded again rather than all kept from the first.
+    QByteArray buffer;
+    buffer.reserve(2 * kFlushBytes);
+    for (const auto& [key, where] : live) {
+        const Frame::Decoded frame = Frame::decode(data.sliced(where.offset, where.length));
+        appendRecordLine(buffer,
+                         BoxReader::decodeValue(key, frame.valueType, frame.record, m_codecs));
+        if (buffer.size() >= kFlushBytes) {
+            writeAll(out, buffer);
+            buffer.resize(0); // keeps the capacity
+        }
+    }
+    writeAll(out, buffer);
+
+    summary.liveRecords = static_cast<qsizetype>(live.size());
+    summary.fileBytes = data.size();
+    if (validLength < data.size()) {
+        summary.damagedFrom = validLength;
+    }
+    return summary;
+}
+
+int StoreDump::dumpFile(const QString& path, QIODevice& out, QIODevice& err) const {
+    const auto fail = [&](const QString& reason) {
+        err.write(QStringLiteral("lumetra-store: %1: %2\n").arg(path, reason).toUtf8());
+        return 1;
+    };
+    // Read-only and unlocked on purpose: the tool must never create, shorten or lock a box.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return fail(QStringLiteral("cannot read: %1").arg(file.errorString()));
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return fail(QStringLiteral("cannot read: %1").arg(file.errorString()));
+    }
+    file.close();
+    try {
+        const Summary summary = dump(data, out);
+        err.write(summaryLine(summary));
+    } catch (const StoreError& e) {
+        return fail(e.message());
+    }
+    return 0;
+}
+
+QByteArray StoreDump::summaryLine(const Summary& summary) {
+    QString line = QStringLiteral("%1 live records, %2 deleted entries, %3 file bytes, ")
+                       .arg(summary.liveRecords)
+                       .arg(summary.deletedEntries)
+                       .arg(summary.fileBytes);
+    if (summary.damagedFrom) {
+        line += QStringLiteral("damaged tail from byte %1").arg(*summary.damagedFrom);
+    } else {
+        line += QStringLiteral("no damaged tail");
+    }
+    line += u'\n';
+    return line.toUtf8();
+}
+
+} // namespace lumetra
