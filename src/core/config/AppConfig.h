@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Environment.h"
+
+#include <QString>
+
+namespace lumetra {
+
+// The agent's static configuration: the environment and the server addresses it selects.
+class AppConfig final {
+public:
+    AppConfig() = delete;
+
+    static Environment environment() { return s_environment; }
+    static void setEnvironment(Environment environment) { s_environment = environment; }
+
+    // Scheme and host (and port) of the API server; the QA host only for qa.
+    static QString apiBaseUrl();
+    // The account server that checks passwords; the same for every environment.
+    static QString accountBaseUrl();
+    static QString updateAppcastUrl();
+    // Asked over plain HTTP for the login city.
+    static QString geolocationBaseUrl();
+    static QString webSiteUrl();
+
+private:
+    static inline Environment s_environment = Environment::production;
+};
+
+} // namespace lumetra

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "HttpError.h"
+#include "HttpResponse.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace lumetra {
+
+class Clock;
+
+// The configured client through which the endpoint classes talk to the API server: base URL of
+// the environment, 30 s connect and 60 s receive time-outs, JSON headers, and the interceptor
+// chain (credentials and one refresh on 401, retries of lost connections, logging).
+// Always held by shared_ptr: a request under way keeps its client alive after a rebuild.
+class ApiClient final : public std::enable_shared_from_this<ApiClient> {
+public:
+    // Yields a new access token, or none when the refresh failed.
+    using RefreshCallback = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    static std::shared_ptr<ApiClient> create(std::optional<QString> accessToken,
+                                             std::optional<QString> apiKey,
+                                             RefreshCallback refreshCallback,
+                                             QNetworkAccessManager& network, Clock& clock);
+    ~ApiClient();
+    Q_DISABLE_COPY_MOVE(ApiClient)
+
+    // Each resolves with the reply of a 2xx status, or throws HttpError.
+    QCoro::Task<HttpResponse> get(QString path);
+    QCoro::Task<HttpResponse> post(QString path, QJsonValue body);
+    QCoro::Task<HttpResponse> put(QString path, QJsonValue body);
+
+    QUrl baseUrl() const;
+
+private:
+    ApiClient();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace lumetra

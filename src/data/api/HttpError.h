@@ -1,0 +1,53 @@
+#pragma once
+
+#include "HttpResponse.h"
+
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace lumetra {
+
+// The one failure type of every server call.
+class HttpError final : public std::runtime_error {
+public:
+    enum class Kind {
+        connectionTimeout,
+        sendTimeout,
+        receiveTimeout,
+        badCertificate,
+        badResponse, // a status outside 200-299
+        cancelled,
+        connectionError,
+        unknown,
+    };
+
+    HttpError(Kind kind, RequestOptions request, std::optional<HttpResponse> response,
+              QString message)
+        : std::runtime_error(message.toStdString())
+        , m_kind(kind)
+        , m_request(std::move(request))
+        , m_response(std::move(response))
+        , m_message(std::move(message)) {}
+
+    Kind kind() const { return m_kind; }
+    const RequestOptions& request() const { return m_request; }
+    // Present when a reply arrived: its status and decoded body.
+    const std::optional<HttpResponse>& response() const { return m_response; }
+    std::optional<int> status() const {
+        return m_response ? std::optional<int>(m_response->status) : std::nullopt;
+    }
+    QString message() const { return m_message; }
+
+    static QString kindName(Kind kind);
+    // The kind in words and the message, as the client's log prints it.
+    QString toString() const;
+
+private:
+    Kind m_kind;
+    RequestOptions m_request;
+    std::optional<HttpResponse> m_response;
+    QString m_message;
+};
+
+} // namespace lumetra
