@@ -1,0 +1,76 @@
+#include "RootWindow.h"
+
+#include "AppIdentity.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace lumetra {
+
+RootWindow::RootWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_navigator(new QStackedWidget(this)) {
+    setObjectName(QStringLiteral("rootWindow"));
+    m_navigator->setObjectName(QStringLiteral("rootNavigator"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_navigator);
+}
+
+void RootWindow::applyWindowOptions() {
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    // Leaves full screen, unmaximises and restores: the agent always opens at its own size.
+    setWindowState(windowState() &
+                   ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+    resize(kSize);
+    centreOnCursorScreen();
+    setMinimumSize(kMinimumSize);
+    // A plain top-level window has a taskbar button; tool and splash windows would not.
+    setWindowFlag(Qt::Tool, false);
+    setWindowFlag(Qt::SplashScreen, false);
+    setWindowTitle(AppIdentity::displayName());
+}
+
+void RootWindow::showWhenReady() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            showRestored();
+            centreOnCursorScreen();
+            raise();
+            activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
+void RootWindow::bringToFront() {
+    showRestored();
+    raise();
+    activateWindow();
+}
+
+void RootWindow::showRestored() {
+    if (isMinimized()) {
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    }
+    show();
+}
+
+void RootWindow::centreOnCursorScreen() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (!screen) {
+        return;
+    }
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+} // namespace lumetra

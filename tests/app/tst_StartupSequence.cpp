@@ -1,0 +1,296 @@
+#include "app/ActivationClient.h"
+#include "app/ActivationServer.h"
+#include "app/NavigatorKey.h"
+#include "app/RootWindow.h"
+#include "app/StartupSequence.h"
+#include "core/VirtualClock.h"
+#include "data/database/LocalDatabase.h"
+#include "platform/fake/FakeAutostartRegistrar.h"
+#include "platform/fake/FakeNetworkConnectivity.h"
+#include "platform/linux/XdgAutostartRegistrar.h"
+#include "support/LogCapture.h"
+#include "support/TestCoro.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <stdexcept>
+
+using namespace lumetra;
+using lumetra::test::await;
+using lumetra::test::LogCapture;
+
+namespace {
+
+enum class Launcher { Unavailable, ConfigureFails, EnableFails, FolderIsFile, ReadOnlyFolder };
+enum class StoreSetup { FolderIsFile, LockedNobodyAnswers };
+
+// What start-up needs around it, with every hook writing to one journal.
+struct Harness {
+    QTemporaryDir dir;
+    QString storeFolder = dir.filePath(QStringLiteral("store"));
+    VirtualClock clock;
+    FakeNetworkConnectivity network;
+    LocalDatabase database{storeFolder, clock};
+    QStringList journal;
+    QStringList presented;
+    StartupHooks hooks;
+    StartupSequence::AutostartFactory autostart = [this] {
+        return std::make_unique<FakeAutostartRegistrar>(&journal);
+    };
+    std::unique_ptr<StartupSequence> sequence;
+
+    Harness() {
+        hooks.openStore = [this] {
+            journal << QStringLiteral("store") + windowNote();
+            return database.initialize();
+        };
+        hooks.setProductionEnvironment = [this] {
+            journal << QStringLiteral("environment") + windowNote();
+        };
+        hooks.initTray = [this] {
+            journal << QStringLiteral("tray") + windowNote();
+            return StartupHooks::nothing();
+        };
+        hooks.initNotifications = [this](QString appName) {
+            journal << QStringLiteral("notifications ") + appName;
+            return StartupHooks::nothing();
+        };
+        hooks.loadPreferences = [this] { journal << QStringLiteral("preferences") + timerNote(); };
+        hooks.buildServiceRegistry = [this] {
+            journal << QStringLiteral("registry") + timerNote() +
+                           (navigatorKey().currentContext() ? QStringLiteral(", navigator")
+                                                            : QStringLiteral(", no navigator"));
+        };
+        hooks.checkForUpdates = [this] {
+            journal << QStringLiteral("update check");
+            return StartupHooks::nothing();
+        };
+        hooks.makeFirstScreen = [this] {
+            journal << QStringLiteral("first screen");
+            return StartupHooks::defaultFirstScreen();
+        };
+        hooks.presentFailure = [this](QString message) {
+            presented << message;
+            return StartupHooks::nothing();
+        };
+    }
+
+    ~Harness() {
+        sequence.reset();
+        await(database.close());
+    }
+
+    StartupSequence& build() {
+        sequence = std::make_unique<StartupSequence>(hooks, clock, network, autostart, storeFolder);
+        return *sequence;
+    }
+
+    std::optional<int> run() { return await(build().run()); }
+
+    QString windowNote() const {
+        const RootWindow* window = sequence ? sequence->window() : nullptr;
+        return window ? QStringLiteral(" (window %1x%2)").arg(window->width()).arg(window->height())
+                      : QStringLiteral(" (no window)");
+    }
+    QString timerNote() const {
+        return clock.pendingTimers() > 0 ? QStringLiteral(" (update check due)")
+                                         : QStringLiteral(" (nothing due)");
+    }
+};
+
+// Qt's offscreen platform reports what it cannot do; those lines are not the agent's.
+QStringList agentLines(const LogCapture& log) {
+    QStringList lines = log.lines();
+    lines.removeIf([](const QString& line) {
+        return line.startsWith(QStringLiteral("This plugin does not support"));
+    });
+    return lines;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Launcher)
+Q_DECLARE_METATYPE(StoreSetup)
+
+class StartupSequenceTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void runsTheStepsInOrder() {
+        Harness h;
+        QVERIFY(!h.run().has_value());
+
+        const QString executable = QCoreApplication::applicationFilePath();
+        QCOMPARE(
+            h.journal,
+            (QStringList{
+                QStringLiteral("store (no window)"),
+                QStringLiteral("environment (no window)"),
+                QStringLiteral("tray (window 1024x670)"),
+                QStringLiteral("notifications Lumetra Time Tracking Agent"),
+                QStringLiteral("autostart.configure Lumetra Time Tracking Agent | ") + executable,
+                QStringLiteral("autostart.enable"),
+                QStringLiteral("preferences (nothing due)"),
+                QStringLiteral("registry (update check due), no navigator"),
+                QStringLiteral("first screen"),
+            }));
+
+        RootWindow* window = h.sequence->window();
+        QVERIFY(window);
+        QCOMPARE(window->navigator()->currentWidget()->objectName(), QStringLiteral("firstScreen"));
+        QTRY_VERIFY(window->isVisible());
+
+        h.journal.clear();
+        h.clock.advance(4'999);
+        QCOMPARE(h.journal, QStringList());
+        h.clock.advance(1);
+        QCOMPARE(h.journal, QStringList{QStringLiteral("update check")});
+    }
+
+    void navigatorKeyFollowsTheWindow() {
+        Harness h;
+        QCOMPARE(navigatorKey().currentContext(), nullptr);
+        QVERIFY(!h.run().has_value());
+        QVERIFY(h.sequence->window());
+        QCOMPARE(navigatorKey().currentContext(), h.sequence->window());
+        h.sequence.reset();
+        QCOMPARE(navigatorKey().currentContext(), nullptr);
+    }
+
+    void launchAtLogOnFailureIsSilent_data() {
+        QTest::addColumn<Launcher>("launcher");
+        QTest::newRow("no launcher") << Launcher::Unavailable;
+        QTest::newRow("configure fails") << Launcher::ConfigureFails;
+        QTest::newRow("enable fails") << Launcher::EnableFails;
+        QTest::newRow("autostart folder is a file") << Launcher::FolderIsFile;
+        QTest::newRow("read-only autostart folder") << Launcher::ReadOnlyFolder;
+    }
+    void launchAtLogOnFailureIsSilent() {
+        QFETCH(Launcher, launcher);
+        Harness h;
+        const QString folder = h.dir.filePath(QStringLiteral("autostart"));
+        switch (launcher) {
+        case Launcher::Unavailable:
+            h.autostart = []() -> std::unique_ptr<AutostartRegistrar> {
+                throw std::runtime_error("no launcher here");
+            };
+            break;
+        case Launcher::ConfigureFails:
+        case Launcher::EnableFails:
+            h.autostart = [&h, launcher] {
+                return std::make_unique<FakeAutostartRegistrar>(
+                    &h.journal, launcher == Launcher::ConfigureFails
+                                    ? FakeAutostartRegistrar::FailAt::Configure
+                                    : FakeAutostartRegistrar::FailAt::Enable);
+            };
+            break;
+        case Launcher::FolderIsFile: {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            h.autostart = [folder] { return std::make_unique<XdgAutostartRegistrar>(folder); };
+            break;
+        }
+        case Launcher::ReadOnlyFolder:
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            if (QFileInfo(folder).isWritable()) {
+                QSKIP("This user writes into read-only folders (root).");
+            }
+            h.autostart = [folder] { return std::make_unique<XdgAutostartRegistrar>(folder); };
+            break;
+        }
+
+        LogCapture log;
+        QVERIFY(!h.run().has_value());
+        QVERIFY(h.journal.contains(QStringLiteral("preferences (nothing due)")));
+        QVERIFY(h.journal.contains(QStringLiteral("first screen")));
+        QTRY_VERIFY(h.sequence->window() && h.sequence->window()->isVisible());
+        QCOMPARE(agentLines(log), QStringList());
+        QCOMPARE(h.presented, QStringList());
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void storeFailureEndsTheStart_data() {
+        QTest::addColumn<StoreSetup>("setup");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("store folder is a file")
+            << StoreSetup::FolderIsFile << QStringLiteral("could not be opened");
+        QTest::newRow("locked, nobody answers")
+            << StoreSetup::LockedNobodyAnswers << QStringLiteral("does not answer");
+    }
+    void storeFailureEndsTheStart() {
+        QFETCH(StoreSetup, setup);
+        QFETCH(QString, cause);
+        Harness h;
+        std::unique_ptr<LocalDatabase> holder;
+        if (setup == StoreSetup::FolderIsFile) {
+            QFile file(h.storeFolder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            // Holds the store the way a hung agent would: locked, with nobody listening.
+            holder = std::make_unique<LocalDatabase>(h.storeFolder, h.clock);
+            await(holder->initialize());
+        }
+
+        const std::optional<int> status = h.run();
+
+        QVERIFY(status.has_value());
+        QVERIFY(*status != 0);
+        QCOMPARE(h.presented.size(), 1);
+        const QString message = h.presented.first();
+        QVERIFY2(message.contains(cause), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("Store folder: ") + h.storeFolder),
+                 qPrintable(message));
+        QCOMPARE(h.journal, QStringList{QStringLiteral("store (no window)")});
+        QCOMPARE(h.sequence->window(), nullptr);
+        QCOMPARE(navigatorKey().currentContext(), nullptr);
+        if (holder) {
+            await(holder->close());
+        }
+    }
+
+    void secondStartBringsTheRunningAgentForward() {
+        Harness first;
+        QVERIFY(!first.run().has_value());
+        RootWindow* window = first.sequence->window();
+        QTRY_VERIFY(window->isActiveWindow());
+        window->showMinimized();
+        QTRY_VERIFY(window->isMinimized());
+
+        Harness second;
+        second.storeFolder = first.storeFolder;
+        LocalDatabase sameStore(first.storeFolder, second.clock);
+        second.hooks.openStore = [&sameStore] { return sameStore.initialize(); };
+
+        QCOMPARE(second.run().value_or(-1), 0);
+        QCOMPARE(second.presented, QStringList());
+        QCOMPARE(second.sequence->window(), nullptr);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        QTRY_VERIFY(window->isActiveWindow());
+    }
+
+    void laterStepFailureIsShown() {
+        Harness h;
+        h.hooks.initTray = []() -> QCoro::Task<void> {
+            throw std::runtime_error("the notification area is unavailable");
+            co_return;
+        };
+
+        QCOMPARE(h.run().value_or(-1), 1);
+        QCOMPARE(h.presented.size(), 1);
+        QVERIFY(
+            h.presented.first().contains(QStringLiteral("the notification area is unavailable")));
+        QCOMPARE(h.sequence->window(), nullptr);
+        QVERIFY(!h.journal.contains(QStringLiteral("first screen")));
+    }
+};
+
+QTEST_MAIN(StartupSequenceTest)
+#include "tst_StartupSequence.moc"
