@@ -2,6 +2,7 @@
 
 #include "RetentionPolicy.h"
 #include "core/Clock.h"
+#include "core/utils/JsonText.h"
 #include "data/database/LocalDatabase.h"
 
 #include <QJsonDocument>
@@ -22,35 +23,6 @@ constexpr qint64 kMaxDurationSeconds = 2147483648LL; // 2^31, as the server expe
 
 qint64 startOfDayMs(const QDate& date) {
     return date.startOfDay().toMSecsSinceEpoch();
-}
-
-// The text form of a JSON scalar as the server meant it; none for null or absent.
-std::optional<QString> textOf(const QJsonValue& v) {
-    switch (v.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return std::nullopt;
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const QVariant n = v.toVariant();
-        if (n.typeId() == QMetaType::LongLong) {
-            return QString::number(n.toLongLong());
-        }
-        return QString::number(v.toDouble(), 'g', 17);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return std::nullopt;
-}
-
-bool isJsonInteger(const QJsonValue& v) {
-    return v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong;
 }
 
 } // namespace
@@ -235,7 +207,7 @@ bool SessionsDao::hasSessionsToday(const QString& employeeId) const {
 }
 
 std::optional<QDateTime> SessionsDao::parseServerTime(const QJsonValue& value) {
-    const std::optional<QString> raw = textOf(value);
+    const std::optional<QString> raw = JsonText::toText(value);
     if (!raw) {
         return std::nullopt;
     }
@@ -281,7 +253,7 @@ QCoro::Task<void> SessionsDao::seedOne(const QJsonValue& itemValue, const QStrin
     qint64 duration = 0;
     if (!end) {
         const QJsonValue minutes = item.value(QStringLiteral("session_duration"));
-        if (isJsonInteger(minutes)) {
+        if (JsonText::isInteger(minutes)) {
             duration = minutes.toInteger() * 60;
         } else if (!minutes.isNull() && !minutes.isUndefined()) {
             co_return;
@@ -303,14 +275,14 @@ QCoro::Task<void> SessionsDao::seedOne(const QJsonValue& itemValue, const QStrin
     }
 
     auto record = std::make_shared<EmpSessionModel>(
-        nowMs(), employeeId, textOf(item.value(QStringLiteral("project"))), type,
-        start->toMSecsSinceEpoch(), textOf(task), nowMs());
+        nowMs(), employeeId, JsonText::toText(item.value(QStringLiteral("project"))), type,
+        start->toMSecsSinceEpoch(), JsonText::toText(task), nowMs());
     if (end) {
         record->endTimeMs = end->toMSecsSinceEpoch();
     }
     record->durationSeconds = duration;
     record->syncToServer = 1;
-    record->serverSessionId = textOf(item.value(QStringLiteral("session_id")));
+    record->serverSessionId = JsonText::toText(item.value(QStringLiteral("session_id")));
     Box<EmpSessionModel> b = box();
     co_await b.add(std::move(record));
 }
