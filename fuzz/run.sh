@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset and runs every fuzz target for SECONDS each, one after another.
+# The corpora grow in build/fuzz/corpus; a crashing input lands in build/fuzz/artifacts.
+# Usage: fuzz/run.sh SECONDS   (FUZZ_BUILD_JOBS sets the build's -j, default 2)
+set -euo pipefail
+
+if [ $# -ne 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 SECONDS" >&2
+  exit 2
+fi
+seconds=$1
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/fuzz
+
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-2}"
+
+seeds=$build/seeds
+rm -rf "$seeds"
+"$build/fuzz/make_seeds" "$seeds"
+
+status=0
+for target in fuzz_box_file fuzz_record_frame; do
+  corpus=$build/corpus/$target
+  artifacts=$build/artifacts/$target
+  mkdir -p "$corpus" "$artifacts"
+  echo "== $target: $seconds s"
+  # New inputs go to the first folder only; the seeds stay as generated.
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$artifacts/" "$corpus" "$seeds/$target"; then
+    echo "== $target FAILED: see $artifacts" >&2
+    status=1
+  fi
+done
+exit $status
