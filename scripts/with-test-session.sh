@@ -32,4 +32,26 @@ if [ ! -s "$displayfile" ]; then
 fi
 export DISPLAY=":$(head -n1 "$displayfile")"
 
-dbus-run-session -- "$@"
+# Inside the private bus: an unlocked keyring with a login collection, so credential tests talk
+# to a real Secret Service. The password is a throwaway (an empty one creates no collection).
+# The daemon leaves with the bus.
+dbus-run-session -- bash -c '
+  set -euo pipefail
+  echo -n "lumetra-test-session" |
+    gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+  # Ask for the owner first: a call to an unowned name would start a second, locked daemon.
+  for _ in $(seq 1 100); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+        grep -q "boolean true" &&
+      dbus-send --session --print-reply --dest=org.freedesktop.secrets \
+        /org/freedesktop/secrets org.freedesktop.Secret.Service.ReadAlias string:default \
+        2>/dev/null | grep -q "/collection/login"; then
+      export LUMETRA_SECRET_SERVICE=1
+      exec "$@"
+    fi
+    sleep 0.1
+  done
+  echo "with-test-session: the keyring did not come up with a login collection" >&2
+  exit 1
+' with-test-session "$@"

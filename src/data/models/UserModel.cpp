@@ -1,0 +1,60 @@
+#include "UserModel.h"
+
+#include <QJsonValue>
+
+namespace lumetra {
+
+namespace {
+
+QJsonValue orNull(const std::optional<QString>& text) {
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+std::optional<QString> optionalText(const QJsonObject& json, const QString& key) {
+    const QJsonValue value = json.value(key);
+    if (!value.isString()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+QString textOrNull(const std::optional<QString>& text) {
+    return text ? *text : QStringLiteral("null");
+}
+
+} // namespace
+
+QJsonObject UserModel::toJson() const {
+    return QJsonObject{
+        {QStringLiteral("employeeId"), employeeId},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("fullName"), fullName},
+        {QStringLiteral("accessToken"), accessToken},
+        {QStringLiteral("refreshToken"), orNull(refreshToken)},
+        {QStringLiteral("apiKey"), orNull(apiKey)},
+        {QStringLiteral("organizationId"), orNull(organizationId)},
+        {QStringLiteral("avatarUrl"), orNull(avatarUrl)},
+    };
+}
+
+UserModel UserModel::fromJson(const QJsonObject& json) {
+    return UserModel{
+        .employeeId = json.value(QStringLiteral("employeeId")).toString(),
+        .email = json.value(QStringLiteral("email")).toString(),
+        .fullName = json.value(QStringLiteral("fullName")).toString(),
+        .accessToken = json.value(QStringLiteral("accessToken")).toString(),
+        .refreshToken = optionalText(json, QStringLiteral("refreshToken")),
+        .apiKey = optionalText(json, QStringLiteral("apiKey")),
+        .organizationId = optionalText(json, QStringLiteral("organizationId")),
+        .avatarUrl = optionalText(json, QStringLiteral("avatarUrl")),
+    };
+}
+
+QString UserModel::toString() const {
+    return QStringLiteral("UserModel(employeeId: %1, email: %2, fullName: %3, accessToken: %4, "
+                          "refreshToken: %5, apiKey: %6, organizationId: %7, avatarUrl: %8)")
+        .arg(employeeId, email, fullName, accessToken, textOrNull(refreshToken), textOrNull(apiKey),
+             textOrNull(organizationId), textOrNull(avatarUrl));
+}
+
+} // namespace lumetra

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace lumetra {
+
+// A sign-in reply whose shape is not what the servers promise. The message names the field,
+// never its value: values of these replies are tokens.
+class ReplyFormatError final : public std::runtime_error {
+public:
+    explicit ReplyFormatError(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+};
+
+} // namespace lumetra

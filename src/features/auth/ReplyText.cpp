@@ -1,0 +1,124 @@
+#include "ReplyText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QStringList>
+#include <QVariant>
+#include <cmath>
+
+namespace lumetra {
+
+namespace {
+
+const QString kRedacted = QStringLiteral("<redacted>");
+
+bool holdsSecret(const QString& key) {
+    static const QStringList secretKeys{
+        QStringLiteral("access"),       QStringLiteral("refresh"),       QStringLiteral("token"),
+        QStringLiteral("sso_token"),    QStringLiteral("api_key"),       QStringLiteral("password"),
+        QStringLiteral("access_token"), QStringLiteral("refresh_token"),
+    };
+    return secretKeys.contains(key, Qt::CaseInsensitive);
+}
+
+QString realText(double value) {
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && std::trunc(value) == value && !text.contains(u'e')) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+QString compact(const QJsonValue& value) {
+    if (value.isArray()) {
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    }
+    if (value.isObject()) {
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+    // A scalar: wrap it so the writer quotes and escapes it, then unwrap.
+    const QString wrapped =
+        QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+} // namespace
+
+bool ReplyText::isInteger(const QJsonValue& value) {
+    return value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong;
+}
+
+QString ReplyText::of(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return isInteger(value) ? QString::number(value.toInteger()) : realText(value.toDouble());
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array: {
+        QStringList items;
+        for (const QJsonValue& item : value.toArray()) {
+            items.append(of(item));
+        }
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case QJsonValue::Object: {
+        QStringList items;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            items.append(it.key() + QStringLiteral(": ") + of(it.value()));
+        }
+        return QLatin1Char('{') + items.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    }
+    return QString();
+}
+
+QJsonValue ReplyText::redacted(const QJsonValue& value) {
+    if (value.isArray()) {
+        QJsonArray result;
+        for (const QJsonValue& item : value.toArray()) {
+            result.append(redacted(item));
+        }
+        return result;
+    }
+    if (value.isObject()) {
+        QJsonObject result;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            result.insert(it.key(),
+                          holdsSecret(it.key()) ? QJsonValue(kRedacted) : redacted(it.value()));
+        }
+        return result;
+    }
+    return value;
+}
+
+QString ReplyText::forLog(const QJsonValue& body) {
+    if (body.isNull() || body.isUndefined()) {
+        return QStringLiteral("null");
+    }
+    if (body.isString()) {
+        // A reply that was not labelled JSON may still be JSON, tokens included.
+        QJsonParseError error{};
+        const QJsonDocument parsed = QJsonDocument::fromJson(body.toString().toUtf8(), &error);
+        if (error.error == QJsonParseError::NoError && (parsed.isObject() || parsed.isArray())) {
+            return compact(redacted(parsed.isObject() ? QJsonValue(parsed.object())
+                                                      : QJsonValue(parsed.array())));
+        }
+        // An error page over several lines stays one log line.
+        QString text = body.toString();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+        text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        return text;
+    }
+    return compact(redacted(body));
+}
+
+} // namespace lumetra

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace lumetra {
+
+// The per-user store of secret texts (tokens, ids) under the keys of CredentialKeys.
+// Every operation completes asynchronously and throws SecureStoreError when it cannot be done.
+class SecureStore {
+public:
+    virtual ~SecureStore() = default;
+
+    // None when the key holds nothing.
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    // Writing none removes the key.
+    virtual QCoro::Task<void> write(QString key, std::optional<QString> value) = 0;
+    // Removing a key that holds nothing succeeds.
+    virtual QCoro::Task<void> remove(QString key) = 0;
+    virtual QCoro::Task<void> deleteAll() = 0;
+
+protected:
+    SecureStore() = default;
+    Q_DISABLE_COPY_MOVE(SecureStore)
+};
+
+} // namespace lumetra

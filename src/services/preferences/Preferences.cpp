@@ -1,0 +1,76 @@
+#include "Preferences.h"
+
+#include <QDebug>
+#include <QStandardPaths>
+
+namespace lumetra {
+
+Preferences::Preferences(const QString& filePath)
+    : m_settings(filePath, QSettings::IniFormat) {}
+
+QString Preferences::defaultFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/preferences.ini");
+}
+
+std::optional<int> Preferences::screenshotsPerHour() const {
+    const QVariant value = m_settings.value(QString::fromLatin1(kScreenshotsPerHour));
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!value.isValid() || !ok) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+void Preferences::setScreenshotsPerHour(int value) {
+    m_settings.setValue(QString::fromLatin1(kScreenshotsPerHour), value);
+    flush();
+}
+
+std::optional<QString> Preferences::autoStartTaskId() const {
+    return text(kAutoStartTaskId);
+}
+
+void Preferences::setAutoStartTaskId(const std::optional<QString>& taskId) {
+    setText(kAutoStartTaskId, taskId);
+}
+
+std::optional<QString> Preferences::loginLocation() const {
+    return text(kLoginLocation);
+}
+
+void Preferences::setLoginLocation(const std::optional<QString>& city) {
+    setText(kLoginLocation, city);
+}
+
+bool Preferences::contains(const QString& key) const {
+    return m_settings.contains(key);
+}
+
+std::optional<QString> Preferences::text(const char* key) const {
+    const QVariant value = m_settings.value(QString::fromLatin1(key));
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+void Preferences::setText(const char* key, const std::optional<QString>& value) {
+    if (value) {
+        m_settings.setValue(QString::fromLatin1(key), *value);
+    } else {
+        m_settings.remove(QString::fromLatin1(key));
+    }
+    flush();
+}
+
+void Preferences::flush() {
+    m_settings.sync();
+    if (m_settings.status() != QSettings::NoError) {
+        qWarning().noquote() << QStringLiteral("[Preferences] Could not write ") +
+                                    m_settings.fileName();
+    }
+}
+
+} // namespace lumetra
