@@ -12,6 +12,7 @@ namespace Pattern = SessionPattern;
 void WriteLedger::startRound() {
     m_roundFloor = m_floor;
     m_roundHighestKey = highestKey();
+    m_roundDeleted.clear();
     m_sawReady = false;
 }
 
@@ -56,9 +57,15 @@ QString WriteLedger::takeLine(const QByteArray& line) {
         m_floor = std::max(m_floor, version);
         auto it = m_live.find(key);
         if (it == m_live.end()) {
-            const std::optional<quint32> highest = highestKey();
-            if (highest && key <= *highest) {
-                return QStringLiteral("new key %1 is not above live key %2").arg(key).arg(*highest);
+            // Adds may be reported out of key order: a write that set off a compaction
+            // completes after the writes queued behind it.
+            if (m_roundHighestKey && key <= *m_roundHighestKey) {
+                return QStringLiteral("new key %1 is not above the keys live at open (%2)")
+                    .arg(key)
+                    .arg(*m_roundHighestKey);
+            }
+            if (m_roundDeleted.count(key) != 0) {
+                return QStringLiteral("key %1 was issued again after its deletion").arg(key);
             }
             if (birth != version) {
                 return QStringLiteral("an add that is not the record's first version");
@@ -92,6 +99,7 @@ QString WriteLedger::takeLine(const QByteArray& line) {
             it->second.deleting = true;
         } else {
             m_live.erase(it);
+            m_roundDeleted.insert(key);
             ++m_deletions;
         }
         return {};

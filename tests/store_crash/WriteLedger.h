@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace lumetra::test {
 
@@ -46,6 +47,7 @@ private:
     qint64 m_floor = 0;
     qint64 m_roundFloor = 0;
     std::optional<quint32> m_roundHighestKey;
+    std::set<quint32> m_roundDeleted; // while one writer runs, a deleted key never returns
     int m_writes = 0;
     int m_deletions = 0;
     int m_compactions = 0;
