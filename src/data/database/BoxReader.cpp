@@ -64,10 +64,15 @@ Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId
                                  .arg(v.codec->typeId())
                                  .arg(expectedTypeId));
         }
-        Entry entry{v.codec->read(v.fields, pool), v.offset, v.length};
-        auto [it, inserted] = out.entries.insert_or_assign(v.key, std::move(entry));
-        if (!inserted) {
+        Entry entry{v.codec->readChecked(v.fields, pool), v.offset, v.length};
+        // Keys mostly arrive in ascending order: a new highest key goes in without a search.
+        const bool highest = out.entries.empty() || v.key > out.entries.rbegin()->first;
+        auto it = highest ? out.entries.end() : out.entries.lower_bound(v.key);
+        if (it != out.entries.end() && it->first == v.key) {
+            it->second = std::move(entry);
             ++out.deletedEntries;
+        } else {
+            out.entries.emplace_hint(it, v.key, std::move(entry));
         }
         if (!out.maxKey || v.key > *out.maxKey) {
             out.maxKey = v.key;

@@ -22,6 +22,11 @@ public:
     int typeId() const { return schema().typeId; }
 
     std::shared_ptr<StoredObject> read(const DecodedFields& fields, TextPool& pool) const;
+    // The same for fields that have already passed check(), as BoxReader::decodeValue leaves
+    // them: opening a box would otherwise check every record twice.
+    std::shared_ptr<StoredObject> readChecked(const DecodedFields& fields, TextPool& pool) const {
+        return build(fields, pool);
+    }
     // Writes the field-count byte and the fields (not the type byte in front of them).
     virtual void write(BinaryWriter& out, const StoredObject& record) const = 0;
 

@@ -1,6 +1,8 @@
 #include "ValueCodec.h"
 
+#include <QtEndian>
 #include <cmath>
+#include <cstring>
 
 namespace lumetra::ValueCodec {
 
@@ -15,10 +17,15 @@ qint64 toInteger(double d) {
     return static_cast<qint64>(d);
 }
 
-} // namespace
+double readDouble(BinaryReader& in) {
+    const quint64 bits = qFromLittleEndian<quint64>(in.readBytes(8).data());
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
 
-FieldValue read(BinaryReader& in) {
-    FieldValue v;
+// Fills a FieldValue that holds its defaults; opening a box runs this for every field.
+void readInto(BinaryReader& in, FieldValue& v) {
     const quint8 type = in.readByte();
     switch (type) {
     case quint8(ValueType::None):
@@ -26,11 +33,11 @@ FieldValue read(BinaryReader& in) {
         break;
     case quint8(ValueType::Int):
         v.type = ValueType::Int;
-        v.intValue = toInteger(in.readDouble());
+        v.intValue = toInteger(readDouble(in));
         break;
     case quint8(ValueType::Real):
         v.type = ValueType::Real;
-        v.realValue = in.readDouble();
+        v.realValue = readDouble(in);
         break;
     case quint8(ValueType::Bool):
         v.type = ValueType::Bool;
@@ -46,17 +53,27 @@ FieldValue read(BinaryReader& in) {
         throw StoreError(StoreError::Kind::Corrupt,
                          QStringLiteral("Unsupported value type %1.").arg(type));
     }
+}
+
+} // namespace
+
+FieldValue read(BinaryReader& in) {
+    FieldValue v;
+    readInto(in, v);
     return v;
 }
 
 DecodedFields readFields(BinaryReader& in) {
     DecodedFields fields;
+    FieldValue skipped;
     const int count = in.readByte();
     for (int i = 0; i < count; ++i) {
         const int number = in.readByte();
-        FieldValue value = read(in);
-        if (number < kMaxKnownFields) {
-            fields.values[static_cast<size_t>(number)] = value;
+        const bool known = number < kMaxKnownFields;
+        FieldValue& slot = known ? fields.values[static_cast<size_t>(number)] : skipped;
+        slot = FieldValue{};
+        readInto(in, slot);
+        if (known) {
             fields.present |= 1U << number;
         }
     }
