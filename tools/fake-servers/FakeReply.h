@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+
+namespace lumetra::fake {
+
+// What a role answers, and how it reaches the client.
+struct FakeReply {
+    enum class Delivery {
+        Send, // the whole reply
+        Drop, // not a byte: the connection closes
+        Cut,  // a reply head, then the connection closes in the middle of the body
+        Hang, // nothing, and the connection stays open
+    };
+
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    Delivery delivery = Delivery::Send;
+    int delayMs = 0;
+
+    static FakeReply json(int status, const QJsonValue& value);
+    // The {"detail": ...} shape every API error uses.
+    static FakeReply detail(int status, const QString& text);
+    static FakeReply raw(int status, const QByteArray& body);
+};
+
+} // namespace lumetra::fake

@@ -1,0 +1,137 @@
+#include "RoleServer.h"
+
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace lumetra::fake {
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    default:
+        return QStringLiteral("UNKNOWN");
+    }
+}
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+RoleServer::RoleServer(Handler handler, QObject* parent)
+    : QAbstractHttpServer(parent)
+    , m_handler(std::move(handler)) {}
+
+FakeRequest RoleServer::copy(const QHttpServerRequest& request) {
+    FakeRequest copy;
+    copy.method = methodName(request.method());
+    copy.path = request.url().path();
+    copy.query = request.url().query(QUrl::FullyEncoded);
+    copy.headers = request.headers();
+    copy.body = request.body();
+    return copy;
+}
+
+bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    const FakeReply reply = m_handler(copy(request));
+    // Everything below runs after Qt HttpServer has finished with this request: closing the
+    // socket under it would free the request it still reads.
+    QPointer<QTcpSocket> guarded(socket);
+    switch (reply.delivery) {
+    case FakeReply::Delivery::Hang:
+        break;
+    case FakeReply::Delivery::Drop:
+        QTimer::singleShot(0, socket, [guarded] {
+            if (guarded) {
+                guarded->abort();
+            }
+        });
+        break;
+    case FakeReply::Delivery::Cut:
+        QTimer::singleShot(0, socket, [guarded] {
+            if (guarded) {
+                // The head promises a body that never comes.
+                guarded->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                               "Content-Length: 64\r\nConnection: close\r\n\r\n{");
+                guarded->disconnectFromHost();
+            }
+        });
+        break;
+    case FakeReply::Delivery::Send:
+        // A real timer: the delay is the server's, not the client's notion of time.
+        QTimer::singleShot(reply.delayMs, socket, [guarded, reply] {
+            if (guarded && guarded->state() == QAbstractSocket::ConnectedState) {
+                write(guarded, reply);
+            }
+        });
+        break;
+    }
+    return true;
+}
+
+void RoleServer::missingHandler(const QHttpServerRequest& /*request*/, QTcpSocket* /*socket*/) {
+    // handleRequest answers every request itself.
+}
+
+void RoleServer::write(QTcpSocket* socket, const FakeReply& reply) {
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.body.isEmpty()) {
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    }
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) +
+            "\r\nConnection: close\r\n\r\n";
+    socket->write(head + reply.body);
+    socket->disconnectFromHost();
+}
+
+} // namespace lumetra::fake

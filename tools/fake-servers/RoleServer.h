@@ -1,0 +1,35 @@
+#pragma once
+
+#include "FakeReply.h"
+#include "FakeRequest.h"
+
+#include <QAbstractHttpServer>
+#include <functional>
+
+class QTcpSocket;
+
+namespace lumetra::fake {
+
+// One port of the fake. Qt HttpServer parses the requests; replies are written to the socket
+// directly, because a fault may need to drop the connection, hang, or answer later.
+class RoleServer final : public QAbstractHttpServer {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<FakeReply(const FakeRequest&)>;
+
+    explicit RoleServer(Handler handler, QObject* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(RoleServer)
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    static FakeRequest copy(const QHttpServerRequest& request);
+    static void write(QTcpSocket* socket, const FakeReply& reply);
+
+    Handler m_handler;
+};
+
+} // namespace lumetra::fake
