@@ -33,7 +33,7 @@ FakeReply AccountRole::handle(const FakeRequest& request, const RequestContext& 
                      {QStringLiteral("non_field_errors"),
                       QJsonArray{QStringLiteral("Unable to log in with provided credentials.")}}});
     }
-    return FakeReply::json(200, QJsonObject{{QStringLiteral("token"), m_tokens.issueSsoToken()}});
+    return FakeReply::json(200, QJsonObject{{QStringLiteral("token"), m_tokens.newSsoToken()}});
 }
 
 } // namespace lumetra::fake

@@ -102,8 +102,8 @@ FakeReply ApiRole::exchange(const QJsonObject& body) {
         return FakeReply::detail(401, QStringLiteral("Invalid or expired SSO token."));
     }
     const FakeCompany& company = m_config.company;
-    QJsonObject reply{{QStringLiteral("access"), m_tokens.issueAccessToken()},
-                      {QStringLiteral("refresh"), m_tokens.issueRefreshToken()},
+    QJsonObject reply{{QStringLiteral("access"), m_tokens.newAccessToken()},
+                      {QStringLiteral("refresh"), m_tokens.newRefreshToken()},
                       {QStringLiteral("emp_id"), company.empId},
                       {QStringLiteral("full_name"), company.fullName}};
     if (!company.companyName.isNull()) {
@@ -123,7 +123,7 @@ FakeReply ApiRole::refresh(const QJsonObject& body) {
         return FakeReply::detail(401, QStringLiteral("Token is invalid or expired"));
     }
     const FakeCompany& company = m_config.company;
-    QJsonObject reply{{QStringLiteral("access"), m_tokens.issueAccessToken()},
+    QJsonObject reply{{QStringLiteral("access"), m_tokens.newAccessToken()},
                       {QStringLiteral("full_name"), company.fullName},
                       {QStringLiteral("email"), company.email}};
     if (!company.companyName.isNull()) {

@@ -19,7 +19,7 @@ QString TokenStore::randomToken() {
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString TokenStore::issueSsoToken() {
+QString TokenStore::newSsoToken() {
     QString token = randomToken();
     m_sso.insert(token);
     return token;
@@ -29,13 +29,13 @@ bool TokenStore::consumeSsoToken(const QString& token) {
     return m_sso.remove(token);
 }
 
-QString TokenStore::issueAccessToken() {
+QString TokenStore::newAccessToken() {
     QString token = randomToken();
     m_accessExpiryMs.insert(token, m_clock.nowMs() + m_accessLifetimeMs);
     return token;
 }
 
-QString TokenStore::issueRefreshToken() {
+QString TokenStore::newRefreshToken() {
     QString token = randomToken();
     m_refresh.insert(token);
     return token;

@@ -21,11 +21,11 @@ public:
     void setAccessLifetimeMs(qint64 ms) { m_accessLifetimeMs = ms; }
     qint64 accessLifetimeMs() const { return m_accessLifetimeMs; }
 
-    QString issueSsoToken();
+    QString newSsoToken();
     // An SSO token is good for one exchange.
     bool consumeSsoToken(const QString& token);
-    QString issueAccessToken();
-    QString issueRefreshToken();
+    QString newAccessToken();
+    QString newRefreshToken();
     bool isAccessTokenValid(const QString& token) const;
     bool isRefreshTokenValid(const QString& token) const;
 
