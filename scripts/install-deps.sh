@@ -18,6 +18,8 @@ PACKAGES=(
   # GUI and credential tests (never dbus-x11: it leaks bus daemons)
   xvfb xauth xdotool openbox dbus gnome-keyring
   fonts-dejavu-core tzdata
+  # the TLS tests make their certificates with it
+  openssl
 )
 
 missing=()

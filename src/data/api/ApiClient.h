@@ -5,6 +5,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@ class QNetworkAccessManager;
 
 namespace lumetra {
 
+class AuthInterceptor;
 class Clock;
 
 // The configured client through which the endpoint classes talk to the API server: base URL of
@@ -25,10 +27,15 @@ public:
     // Yields a new access token, or none when the refresh failed.
     using RefreshCallback = std::function<QCoro::Task<std::optional<QString>>()>;
 
+    static constexpr qint64 connectTimeoutMs = 30'000;
+    static constexpr qint64 receiveTimeoutMs = 60'000;
+
+    // baseUrl defaults to AppConfig::apiBaseUrl(); tests and demos point it at a local server.
     static std::shared_ptr<ApiClient> create(std::optional<QString> accessToken,
                                              std::optional<QString> apiKey,
                                              RefreshCallback refreshCallback,
-                                             QNetworkAccessManager& network, Clock& clock);
+                                             QNetworkAccessManager& network, Clock& clock,
+                                             QUrl baseUrl = {});
     ~ApiClient();
     Q_DISABLE_COPY_MOVE(ApiClient)
 
@@ -36,8 +43,12 @@ public:
     QCoro::Task<HttpResponse> get(QString path);
     QCoro::Task<HttpResponse> post(QString path, QJsonValue body);
     QCoro::Task<HttpResponse> put(QString path, QJsonValue body);
+    // The whole chain for prepared options; the interceptors re-send through it.
+    QCoro::Task<HttpResponse> send(RequestOptions options);
 
     QUrl baseUrl() const;
+    // Its current token and the refresh flag, for tests.
+    const AuthInterceptor& authInterceptor() const;
 
 private:
     ApiClient();

@@ -23,12 +23,13 @@ public:
     };
 
     HttpError(Kind kind, RequestOptions request, std::optional<HttpResponse> response,
-              QString message)
+              QString message, QString cause = {})
         : std::runtime_error(message.toStdString())
         , m_kind(kind)
         , m_request(std::move(request))
         , m_response(std::move(response))
-        , m_message(std::move(message)) {}
+        , m_message(std::move(message))
+        , m_cause(std::move(cause)) {}
 
     Kind kind() const { return m_kind; }
     const RequestOptions& request() const { return m_request; }
@@ -38,9 +39,12 @@ public:
         return m_response ? std::optional<int>(m_response->status) : std::nullopt;
     }
     QString message() const { return m_message; }
+    // The network layer's own account of the failure, when it gave one beyond the message.
+    QString cause() const { return m_cause; }
 
     static QString kindName(Kind kind);
-    // The kind in words and the message, as the client's log prints it.
+    // The kind and the message (and the cause on a line of its own), as the client's log prints
+    // it: "HttpError [badResponse]: The server replied with status 500".
     QString toString() const;
 
 private:
@@ -48,6 +52,7 @@ private:
     RequestOptions m_request;
     std::optional<HttpResponse> m_response;
     QString m_message;
+    QString m_cause;
 };
 
 } // namespace lumetra

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <optional>
 
 namespace lumetra {
 
@@ -19,7 +20,10 @@ struct RequestOptions {
     std::optional<QJsonValue> body; // sent as JSON when present
     QVariantMap extra;              // per-request data that survives re-sends ("retryCount")
 
+    // The base URL and the path joined as written (a base with a path keeps it); a path that is
+    // already an absolute URL stands alone, as for services without a base URL.
     QUrl url() const;
+    // Header names compare case-insensitively; setting one replaces it.
     void setHeader(const QByteArray& name, const QByteArray& value);
     QByteArray header(const QByteArray& name) const;
     bool hasHeader(const QByteArray& name) const;

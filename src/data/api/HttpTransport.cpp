@@ -1,0 +1,154 @@
+#include "HttpTransport.h"
+
+#include "NetworkErrorKinds.h"
+#include "ReplyWatchdog.h"
+#include "core/Clock.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslError>
+#include <QStringList>
+#include <memory>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace lumetra {
+
+namespace {
+
+// Owns the reply for one request. Deleted later: the reply may still be inside one of its own
+// signals when the request's coroutine ends.
+struct ReplyHolder {
+    QPointer<QNetworkReply> reply;
+    ~ReplyHolder() {
+        if (reply) {
+            reply->deleteLater();
+        }
+    }
+};
+
+QNetworkReply* start(QNetworkAccessManager& network, const QNetworkRequest& request,
+                     const RequestOptions& options, const QByteArray& payload) {
+    if (options.method == "GET") {
+        return network.get(request);
+    }
+    if (options.method == "POST") {
+        return network.post(request, payload);
+    }
+    if (options.method == "PUT") {
+        return network.put(request, payload);
+    }
+    return options.body ? network.sendCustomRequest(request, options.method, payload)
+                        : network.sendCustomRequest(request, options.method);
+}
+
+bool isJsonType(const QByteArray& contentType) {
+    const QByteArray mime = contentType.split(';').first().trimmed().toLower();
+    return mime == "application/json" || mime == "text/json" || mime.endsWith("+json");
+}
+
+QString timeoutMessage(HttpError::Kind kind, qint64 ms) {
+    return kind == HttpError::Kind::connectionTimeout
+               ? QStringLiteral("No connection to the server within %1 ms").arg(ms)
+               : QStringLiteral("No data received from the server for %1 ms").arg(ms);
+}
+
+} // namespace
+
+HttpTransport::HttpTransport(QNetworkAccessManager& network, Clock& clock, Timeouts timeouts)
+    : m_network(&network)
+    , m_clock(&clock)
+    , m_timeouts(timeouts) {}
+
+QCoro::Task<HttpResponse> HttpTransport::send(RequestOptions options) const {
+    return run(m_network, m_clock, m_timeouts, std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpTransport::run(QNetworkAccessManager* network, Clock* clock,
+                                             Timeouts timeouts, RequestOptions options) {
+    QNetworkRequest request(options.url());
+    for (const auto& [name, value] : std::as_const(options.headers)) {
+        request.setRawHeader(name, value);
+    }
+    const QByteArray payload = options.body ? encodeJson(*options.body) : QByteArray();
+
+    const ReplyHolder holder{start(*network, request, options, payload)};
+    QNetworkReply* reply = holder.reply;
+    // Collected only to say why the handshake failed: certificate errors are never ignored.
+    auto sslProblems = std::make_shared<QStringList>();
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [sslProblems](const QList<QSslError>& errors) {
+                         for (const QSslError& error : errors) {
+                             sslProblems->append(error.errorString());
+                         }
+                     });
+    ReplyWatchdog watchdog(*reply, *clock, timeouts.connectMs, timeouts.receiveMs);
+
+    co_await reply;
+
+    if (const auto expired = watchdog.expired()) {
+        throw HttpError(*expired, std::move(options), std::nullopt,
+                        timeoutMessage(*expired, watchdog.expiredAfterMs()));
+    }
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (statusAttribute.isValid()) {
+        const int status = statusAttribute.toInt();
+        HttpResponse response{status, reply->url(),
+                              decodeBody(reply->readAll(), reply->rawHeader("Content-Type"))};
+        const bool success = status >= 200 && status <= 299;
+        if (success && error == QNetworkReply::NoError) {
+            co_return response;
+        }
+        if (!success) {
+            const QString cause =
+                error == QNetworkReply::NoError ? QString() : reply->errorString();
+            throw HttpError(HttpError::Kind::badResponse, std::move(options), std::move(response),
+                            QStringLiteral("The server replied with status %1").arg(status), cause);
+        }
+        // A good status whose body broke off: a failure of the connection, not of the server.
+    } else if (error == QNetworkReply::NoError) {
+        throw HttpError(HttpError::Kind::unknown, std::move(options), std::nullopt,
+                        QStringLiteral("The reply carried no HTTP status"));
+    }
+
+    const HttpError::Kind kind =
+        sslProblems->isEmpty() ? networkErrorKind(error) : HttpError::Kind::badCertificate;
+    throw HttpError(kind, std::move(options), std::nullopt, reply->errorString(),
+                    sslProblems->join(QStringLiteral("; ")));
+}
+
+QByteArray HttpTransport::encodeJson(const QJsonValue& value) {
+    if (value.isObject()) {
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    }
+    if (value.isArray()) {
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    }
+    // QJsonDocument holds only objects and arrays: write a scalar inside one and unwrap it.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QJsonValue HttpTransport::decodeBody(const QByteArray& body, const QByteArray& contentType) {
+    if (isJsonType(contentType)) {
+        if (body.trimmed().isEmpty()) {
+            return QJsonValue(QJsonValue::Null);
+        }
+        // Wrapped so that scalar replies ("42", "\"ok\"") parse too.
+        QJsonParseError parseError{};
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray("[") + body + QByteArray("]"), &parseError);
+        if (parseError.error == QJsonParseError::NoError && document.array().size() == 1) {
+            return document.array().first();
+        }
+    }
+    return QString::fromUtf8(body);
+}
+
+} // namespace lumetra

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "HttpInterceptor.h"
+
+#include <QtGlobal>
+
+namespace lumetra {
+
+class ApiClient;
+class Clock;
+
+// Re-sends requests that never reached the server, after 2, 4 and 6 s. The count travels in
+// the request's "retryCount", so a re-send that fails again is retried by its own pass.
+class RetryInterceptor final : public HttpInterceptor {
+public:
+    static constexpr int maxRetries = 3;
+
+    explicit RetryInterceptor(Clock& clock);
+
+    void attach(ApiClient& client) { m_client = &client; }
+
+    QCoro::Task<std::optional<HttpResponse>> onError(HttpError error) override;
+
+    static bool isRetryable(HttpError::Kind kind);
+    // The wait before the retry that follows retryCount earlier ones.
+    static qint64 delayMs(int retryCount) { return (retryCount + 1) * 2'000; }
+
+private:
+    Clock& m_clock;
+    ApiClient* m_client = nullptr;
+};
+
+} // namespace lumetra
