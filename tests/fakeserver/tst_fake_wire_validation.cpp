@@ -202,8 +202,8 @@ private Q_SLOTS:
             << post << windowLog << bytes(with(log, "app_id", 3))
             << QStringLiteral("\"app_id\" must be 0");
         QTest::newRow("window log: other platform")
-            << post << windowLog << bytes(with(log, "platform", QStringLiteral("linux")))
-            << QStringLiteral("\"platform\" must be \"win32\"");
+            << post << windowLog << bytes(with(log, "platform", QStringLiteral("darwin")))
+            << QStringLiteral("\"platform\" must be \"win32\" or \"linux\"");
         QTest::newRow("window log: fractional process id")
             << post << windowLog << bytes(with(log, "process_id", 12.5))
             << QStringLiteral("\"process_id\" must be an integer");

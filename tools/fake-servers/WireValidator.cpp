@@ -31,7 +31,7 @@ enum class Type {
     UrlOrNull,   // a non-empty text or null
     Zero,        // the number 0
     ZeroOrOne,   // the number 0 or 1
-    Win32,       // the text "win32"
+    Win32,       // the text "win32" or "linux"
     Rari,        // the text "rari"
 };
 
@@ -162,9 +162,11 @@ QString fieldProblem(const QString& key, const QJsonValue& value, Type type) {
                    ? QString()
                    : name + QStringLiteral(" must be the number 0 or 1");
     case Type::Win32:
-        return value.toString() == QStringLiteral("win32")
+        // The agent names the platform it runs on.
+        return value.toString() == QStringLiteral("win32") ||
+                       value.toString() == QStringLiteral("linux")
                    ? QString()
-                   : name + QStringLiteral(" must be \"win32\"");
+                   : name + QStringLiteral(" must be \"win32\" or \"linux\"");
     case Type::Rari:
         return value.toString() == QStringLiteral("rari")
                    ? QString()

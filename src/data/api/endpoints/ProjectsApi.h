@@ -14,6 +14,8 @@ public:
         : m_client(std::move(client)) {}
     Q_DISABLE_COPY_MOVE(ProjectsApi)
 
+    const std::shared_ptr<ApiClient>& client() const { return m_client; }
+
     // Logs what it received; rethrows every failure after logging it.
     QCoro::Task<QList<ProjectModel>> getMyProjects();
 
