@@ -3,6 +3,7 @@
 #include "TextHolder.h"
 
 #include <QObject>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -38,6 +39,8 @@ public:
         std::function<std::unique_ptr<SecureStore>()> makeSecureStore;
         // How sign-in reaches the servers; the plain client over network() when empty.
         std::function<std::unique_ptr<AuthTransport>(QNetworkAccessManager&)> makeAuthTransport;
+        // The API server; the environment's when empty.
+        QUrl apiBaseUrl = {};
     };
 
     explicit ServiceRegistry(Dependencies dependencies, QObject* parent = nullptr);

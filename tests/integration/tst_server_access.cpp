@@ -1,0 +1,137 @@
+// The whole road to the server over real sockets: sign in, projects, a session started and
+// closed, a screenshot and a window log, with the fake servers checking every body.
+#include "core/SystemClock.h"
+#include "core/config/AppConfig.h"
+#include "core/di/ServiceRegistry.h"
+#include "data/api/endpoints/ActivityApi.h"
+#include "data/api/endpoints/ProjectsApi.h"
+#include "data/api/endpoints/SessionApi.h"
+#include "data/api/endpoints/WindowLogApi.h"
+#include "data/api/endpoints/WireBodies.h"
+#include "data/database/LocalDatabase.h"
+#include "data/database/models/ApplicationsUsedModel.h"
+#include "data/database/models/EmpSessionModel.h"
+#include "fake-servers/FakeServers.h"
+#include "features/auth/AuthController.h"
+#include "features/auth/PlainHttpAuthTransport.h"
+#include "services/credentials/MemorySecureStore.h"
+#include "services/preferences/Preferences.h"
+#include "support/TestCoro.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lumetra;
+using test::await;
+
+namespace {
+
+// Sends sign-in traffic meant for the configured hosts to the fake servers instead.
+class RedirectingTransport final : public AuthTransport {
+public:
+    RedirectingTransport(QNetworkAccessManager& network, const fake::FakeServers& servers)
+        : m_inner(network)
+        , m_servers(servers) {}
+    QCoro::Task<HttpResponse> post(QString baseUrl, QString path, QJsonObject body) override {
+        QString target = m_servers.apiBaseUrl();
+        if (baseUrl == AppConfig::accountBaseUrl()) {
+            target = m_servers.accountBaseUrl();
+        }
+        HttpResponse reply = co_await m_inner.post(target, path, body);
+        co_return reply;
+    }
+
+private:
+    PlainHttpAuthTransport m_inner;
+    const fake::FakeServers& m_servers;
+};
+
+} // namespace
+
+class ServerAccessTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void signInAndSendEveryRecordKind() {
+        fake::FakeServers servers;
+        QVERIFY2(servers.listen(), qPrintable(servers.errorString()));
+        QTemporaryDir dir;
+        SystemClock clock;
+        LocalDatabase db(dir.filePath(QStringLiteral("store")), clock);
+        Preferences preferences(dir.filePath(QStringLiteral("prefs.ini")));
+        ServiceRegistry registry({clock, db, [] { return std::make_unique<MemorySecureStore>(); },
+                                  [&servers](QNetworkAccessManager& network) {
+                                      return std::make_unique<RedirectingTransport>(network,
+                                                                                    servers);
+                                  },
+                                  QUrl(servers.apiBaseUrl())});
+        registry.bindPreferences(preferences);
+
+        QVERIFY(await(registry.authController().login(QStringLiteral(" demo@lumetra.test "),
+                                                      QStringLiteral("demo-password"))));
+        QCOMPARE(registry.employeeId().value(), std::optional<QString>(QStringLiteral("1001")));
+        QVERIFY(preferences.screenshotsPerHour().has_value());
+
+        const QList<ProjectModel> projects = await(registry.projectsApi()->getMyProjects());
+        QCOMPARE(projects.size(), 2);
+        QVERIFY(std::any_of(projects.begin(), projects.end(), [](const ProjectModel& p) {
+            return p.projectType == QStringLiteral("EXAM");
+        }));
+        const ProjectModel& project = projects.last();
+        const TaskModel& task = project.tasks.first();
+
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() - 40 * 60 * 1000;
+        EmpSessionModel session(start, *registry.employeeId().value(), project.projectId,
+                                QStringLiteral("WORK"), start, QString::number(task.id), start);
+        const QJsonObject startBody = WireBodies::sessionStart(session, QStringLiteral("Lisbon"));
+        const QString serverId = await(registry.sessionApi()->createSession(startBody));
+        QVERIFY(serverId != QStringLiteral("null"));
+
+        // The access token runs out mid-day: the client refreshes it and sends again.
+        servers.expireAccessTokens();
+        const QJsonObject activity = WireBodies::activity(
+            0, serverId, QString::number(task.id), QStringLiteral("iVBORw0KGgo="),
+            QStringLiteral("iVBORw0KGgo="), start + 60000);
+        await(registry.activityApi()->uploadActivity(activity));
+
+        ApplicationsUsedModel log;
+        log.member = session.employee;
+        log.appTitle = QStringLiteral("editor");
+        log.windowTitle = QStringLiteral("notes.txt");
+        log.processId = 4242;
+        log.startTimeMs = start + 1000;
+        log.endTimeMs = start + 61000;
+        log.durationSeconds = 60;
+        const QJsonObject logBody = WireBodies::windowLog(0, log, serverId);
+        await(registry.windowLogApi()->uploadWindowLog(logBody));
+
+        session.endTimeMs = start + 40 * 60 * 1000;
+        session.durationSeconds = 2400;
+        const QJsonObject endBody = WireBodies::sessionEnd(serverId, session);
+        await(registry.sessionApi()->updateSession(endBody));
+
+        const QJsonArray list = await(registry.sessionApi()->syncSessions());
+        QCOMPARE(list.size(), 1);
+
+        for (const auto& v : servers.violations()) {
+            qWarning().noquote() << v.method << v.path << v.detail;
+        }
+        QVERIFY(servers.violations().isEmpty());
+        const auto stored = servers.sessions();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().durationSeconds(), 2400);
+        QCOMPARE(stored.first().endCount, 1);
+        QCOMPARE(servers.activities().size(), 1);
+        QCOMPARE(servers.windowLogs().size(), 1);
+        QCOMPARE(
+            servers.requestCount(QStringLiteral("POST"), QStringLiteral("/lumetra/token/refresh/")),
+            1);
+        await(registry.dispose());
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerAccessTest)
+#include "tst_server_access.moc"
