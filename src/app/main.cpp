@@ -2,21 +2,49 @@
 #include "app/StartupSequence.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/config/AppConfig.h"
+#include "core/di/ServiceRegistry.h"
 #include "data/database/LocalDatabase.h"
 #include "platform/AutostartRegistrar.h"
 #include "platform/QtNetworkConnectivity.h"
+#include "services/credentials/FallbackSecureStore.h"
+#include "services/credentials/KeychainSecureStore.h"
+#include "services/preferences/Preferences.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    lumetra::AppIdentity::apply();
+    using namespace lumetra;
+    AppIdentity::apply();
     QApplication app(argc, argv);
-    lumetra::installPlainLogPattern();
+    installPlainLogPattern();
 
-    lumetra::QtNetworkConnectivity connectivity;
-    lumetra::StartupSequence startup(lumetra::StartupHooks{}, lumetra::Clock::system(),
-                                     connectivity, &lumetra::AutostartRegistrar::create,
-                                     lumetra::LocalDatabase::defaultHomeDirectory());
+    // Built by the start-up steps, destroyed before the application object.
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<ServiceRegistry> registry;
+
+    StartupHooks hooks;
+    hooks.setProductionEnvironment = [] { AppConfig::setEnvironment(Environment::production); };
+    hooks.loadPreferences = [&preferences] {
+        preferences = std::make_unique<Preferences>(Preferences::defaultFilePath());
+    };
+    hooks.buildServiceRegistry = [&registry, &preferences] {
+        registry = std::make_unique<ServiceRegistry>(ServiceRegistry::Dependencies{
+            Clock::system(),
+            LocalDatabase::instance(),
+            [] {
+                // Without a reachable keyring, sign-in works for this run and is not kept.
+                return std::make_unique<FallbackSecureStore>(
+                    std::make_unique<KeychainSecureStore>());
+            },
+            {},
+        });
+        registry->bindPreferences(*preferences);
+    };
+
+    QtNetworkConnectivity connectivity;
+    StartupSequence startup(std::move(hooks), Clock::system(), connectivity,
+                            &AutostartRegistrar::create, LocalDatabase::defaultHomeDirectory());
     startup.start();
     return QApplication::exec();
 }

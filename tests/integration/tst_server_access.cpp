@@ -131,6 +131,41 @@ private Q_SLOTS:
             1);
         await(registry.dispose());
     }
+
+    void createdSessionIdIsTakenFromWhicheverKeyCarriesIt_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("session_id") << int(fake::SessionIdKey::SessionId) << QStringLiteral("5001");
+        QTest::newRow("session") << int(fake::SessionIdKey::Session) << QStringLiteral("5001");
+        QTest::newRow("id") << int(fake::SessionIdKey::Id) << QStringLiteral("5001");
+        QTest::newRow("none") << int(fake::SessionIdKey::None) << QStringLiteral("null");
+    }
+    void createdSessionIdIsTakenFromWhicheverKeyCarriesIt() {
+        QFETCH(int, key);
+        QFETCH(QString, id);
+        fake::FakeServerConfig config;
+        config.sessionIdKey = static_cast<fake::SessionIdKey>(key);
+        fake::FakeServers servers(config);
+        QVERIFY2(servers.listen(), qPrintable(servers.errorString()));
+        QTemporaryDir dir;
+        SystemClock clock;
+        LocalDatabase db(dir.filePath(QStringLiteral("store")), clock);
+        Preferences preferences(dir.filePath(QStringLiteral("prefs.ini")));
+        ServiceRegistry registry({clock, db, [] { return std::make_unique<MemorySecureStore>(); },
+                                  [&servers](QNetworkAccessManager& network) {
+                                      return std::make_unique<RedirectingTransport>(network,
+                                                                                    servers);
+                                  },
+                                  QUrl(servers.apiBaseUrl())});
+        registry.bindPreferences(preferences);
+        QVERIFY(await(registry.authController().login(QStringLiteral("demo@lumetra.test"),
+                                                      QStringLiteral("demo-password"))));
+        const QJsonObject body = WireBodies::sessionStart(
+            QStringLiteral("1001"), QStringLiteral("BREAK"), QDateTime::currentMSecsSinceEpoch(),
+            std::nullopt, std::nullopt, std::nullopt);
+        QCOMPARE(await(registry.sessionApi()->createSession(body)), id);
+        QVERIFY(servers.violations().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(ServerAccessTest)
