@@ -47,6 +47,30 @@ private:
     const fake::FakeServers& m_servers;
 };
 
+// The agent's services over a fresh store, talking to their own fake servers.
+struct Agent {
+    explicit Agent(fake::FakeServerConfig config = {})
+        : servers(std::move(config))
+        , listening(servers.listen())
+        , database(dir.filePath(QStringLiteral("store")), clock)
+        , preferences(dir.filePath(QStringLiteral("prefs.ini")))
+        , registry({clock, database, [] { return std::make_unique<MemorySecureStore>(); },
+                    [this](QNetworkAccessManager& network) {
+                        return std::make_unique<RedirectingTransport>(network, servers);
+                    },
+                    QUrl(servers.apiBaseUrl())}) {
+        registry.bindPreferences(preferences);
+    }
+
+    fake::FakeServers servers;
+    bool listening;
+    QTemporaryDir dir;
+    SystemClock clock;
+    LocalDatabase database;
+    Preferences preferences;
+    ServiceRegistry registry;
+};
+
 } // namespace
 
 class ServerAccessTest final : public QObject {
@@ -56,19 +80,11 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void signInAndSendEveryRecordKind() {
-        fake::FakeServers servers;
-        QVERIFY2(servers.listen(), qPrintable(servers.errorString()));
-        QTemporaryDir dir;
-        SystemClock clock;
-        LocalDatabase db(dir.filePath(QStringLiteral("store")), clock);
-        Preferences preferences(dir.filePath(QStringLiteral("prefs.ini")));
-        ServiceRegistry registry({clock, db, [] { return std::make_unique<MemorySecureStore>(); },
-                                  [&servers](QNetworkAccessManager& network) {
-                                      return std::make_unique<RedirectingTransport>(network,
-                                                                                    servers);
-                                  },
-                                  QUrl(servers.apiBaseUrl())});
-        registry.bindPreferences(preferences);
+        Agent agent;
+        QVERIFY2(agent.listening, qPrintable(agent.servers.errorString()));
+        fake::FakeServers& servers = agent.servers;
+        ServiceRegistry& registry = agent.registry;
+        Preferences& preferences = agent.preferences;
 
         QVERIFY(await(registry.authController().login(QStringLiteral(" demo@lumetra.test "),
                                                       QStringLiteral("demo-password"))));
@@ -145,26 +161,16 @@ private Q_SLOTS:
         QFETCH(QString, id);
         fake::FakeServerConfig config;
         config.sessionIdKey = static_cast<fake::SessionIdKey>(key);
-        fake::FakeServers servers(config);
-        QVERIFY2(servers.listen(), qPrintable(servers.errorString()));
-        QTemporaryDir dir;
-        SystemClock clock;
-        LocalDatabase db(dir.filePath(QStringLiteral("store")), clock);
-        Preferences preferences(dir.filePath(QStringLiteral("prefs.ini")));
-        ServiceRegistry registry({clock, db, [] { return std::make_unique<MemorySecureStore>(); },
-                                  [&servers](QNetworkAccessManager& network) {
-                                      return std::make_unique<RedirectingTransport>(network,
-                                                                                    servers);
-                                  },
-                                  QUrl(servers.apiBaseUrl())});
-        registry.bindPreferences(preferences);
+        Agent agent(config);
+        QVERIFY2(agent.listening, qPrintable(agent.servers.errorString()));
+        ServiceRegistry& registry = agent.registry;
         QVERIFY(await(registry.authController().login(QStringLiteral("demo@lumetra.test"),
                                                       QStringLiteral("demo-password"))));
         const QJsonObject body = WireBodies::sessionStart(
             QStringLiteral("1001"), QStringLiteral("BREAK"), QDateTime::currentMSecsSinceEpoch(),
             std::nullopt, std::nullopt, std::nullopt);
         QCOMPARE(await(registry.sessionApi()->createSession(body)), id);
-        QVERIFY(servers.violations().isEmpty());
+        QVERIFY(agent.servers.violations().isEmpty());
     }
 };
 
