@@ -28,8 +28,11 @@ QCoro::Task<ProbeReply> HttpProbe::send(QByteArray method, QString url, QByteArr
     if (m_timeoutMs > 0) {
         request.setTransferTimeout(m_timeoutMs);
     }
-    std::unique_ptr<QNetworkReply> reply(
-        method == "GET" ? m_nam.get(request) : m_nam.sendCustomRequest(request, method, body));
+    // The coroutine resumes inside the reply's own finished signal: delete it from the loop.
+    const auto later = [](QNetworkReply* r) { r->deleteLater(); };
+    std::unique_ptr<QNetworkReply, decltype(later)> reply(
+        method == "GET" ? m_nam.get(request) : m_nam.sendCustomRequest(request, method, body),
+        later);
     co_await reply.get();
     ProbeReply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
