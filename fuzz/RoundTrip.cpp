@@ -17,15 +17,15 @@ namespace {
 using Value = std::variant<std::monostate, qint64, QString>;
 
 // A field as the record holds it after a read, whatever bytes carried it.
-Value normalised(const FieldSpec& spec, const DecodedFields& fields) {
-    if (!fields.has(spec.number) || fields.at(spec.number).type == ValueType::None) {
-        if (spec.hasDefault) {
-            return spec.defaultInt;
+Value normalised(const FieldSpec& field, const DecodedFields& fields) {
+    if (!fields.has(field.number) || fields.at(field.number).type == ValueType::None) {
+        if (field.hasDefault) {
+            return field.defaultInt;
         }
         return std::monostate{};
     }
-    const FieldValue& v = fields.at(spec.number);
-    if (spec.kind == FieldSpec::Kind::Text) {
+    const FieldValue& v = fields.at(field.number);
+    if (field.kind == FieldSpec::Kind::Text) {
         return QString::fromUtf8(v.text);
     }
     return v.intValue;
@@ -66,8 +66,8 @@ void checkRoundTrip(QByteArrayView acceptedFrame, const CodecRegistry& codecs) {
     const BoxReader::ValueFrame reread = decodeFrame(again, codecs);
     require(reread.key == original.key, "the key changes on a round trip");
     require(reread.codec == original.codec, "the codec changes on a round trip");
-    for (const FieldSpec& spec : original.codec->schema().fields) {
-        require(normalised(spec, original.fields) == normalised(spec, reread.fields),
+    for (const FieldSpec& field : original.codec->schema().fields) {
+        require(normalised(field, original.fields) == normalised(field, reread.fields),
                 "a field value changes on a round trip");
     }
 

@@ -73,30 +73,31 @@ void appendJsonString(QByteArray& out, QByteArrayView utf8) {
     out += '"';
 }
 
-void appendFieldName(QByteArray& out, const FieldSpec& spec) {
+void appendFieldName(QByteArray& out, const FieldSpec& field) {
     out += '"';
-    if (*spec.name != '\0') {
-        out += spec.name;
+    if (*field.name != '\0') {
+        out += field.name;
     } else {
-        out += QByteArray::number(spec.number);
+        out += QByteArray::number(field.number);
     }
     out += "\": ";
 }
 
 // The value as the record holds it after a read: an absent or none field with a default is
 // that default, any other absent or none field is null.
-void appendFieldValue(QByteArray& out, const FieldSpec& spec, const DecodedFields& fields) {
-    const bool hasValue = fields.has(spec.number) && fields.at(spec.number).type != ValueType::None;
+void appendFieldValue(QByteArray& out, const FieldSpec& field, const DecodedFields& fields) {
+    const bool hasValue =
+        fields.has(field.number) && fields.at(field.number).type != ValueType::None;
     if (!hasValue) {
-        if (spec.hasDefault) {
-            out += QByteArray::number(spec.defaultInt);
+        if (field.hasDefault) {
+            out += QByteArray::number(field.defaultInt);
         } else {
             out += "null";
         }
         return;
     }
-    const FieldValue& v = fields.at(spec.number);
-    if (spec.kind == FieldSpec::Kind::Text) {
+    const FieldValue& v = fields.at(field.number);
+    if (field.kind == FieldSpec::Kind::Text) {
         appendJsonString(out, v.text);
     } else {
         out += QByteArray::number(v.intValue);
@@ -123,13 +124,13 @@ void StoreDump::appendRecordLine(QByteArray& out, const BoxReader::ValueFrame& v
     out += QByteArray::number(value.codec->typeId());
     out += ", \"fields\": {";
     bool first = true;
-    for (const FieldSpec& spec : value.codec->schema().fields) {
+    for (const FieldSpec& field : value.codec->schema().fields) {
         if (!first) {
             out += ", ";
         }
         first = false;
-        appendFieldName(out, spec);
-        appendFieldValue(out, spec, value.fields);
+        appendFieldName(out, field);
+        appendFieldValue(out, field, value.fields);
     }
     out += "}}\n";
 }

@@ -24,6 +24,21 @@ struct ApiClient::Impl {
 ApiClient::ApiClient() = default;
 ApiClient::~ApiClient() = default;
 
+namespace {
+
+// A null or absent body is sent as no body at all.
+RequestOptions requestOptions(QByteArray method, QString path, QJsonValue body) {
+    RequestOptions options;
+    options.method = std::move(method);
+    options.path = std::move(path);
+    if (!body.isNull() && !body.isUndefined()) {
+        options.body = std::move(body);
+    }
+    return options;
+}
+
+} // namespace
+
 std::shared_ptr<ApiClient> ApiClient::create(std::optional<QString> accessToken,
                                              std::optional<QString> apiKey,
                                              RefreshCallback refreshCallback,
@@ -47,30 +62,15 @@ std::shared_ptr<ApiClient> ApiClient::create(std::optional<QString> accessToken,
 }
 
 QCoro::Task<HttpResponse> ApiClient::get(QString path) {
-    RequestOptions options;
-    options.method = "GET";
-    options.path = std::move(path);
-    return send(std::move(options));
+    return send(requestOptions("GET", std::move(path), QJsonValue()));
 }
 
 QCoro::Task<HttpResponse> ApiClient::post(QString path, QJsonValue body) {
-    RequestOptions options;
-    options.method = "POST";
-    options.path = std::move(path);
-    if (!body.isNull() && !body.isUndefined()) {
-        options.body = std::move(body);
-    }
-    return send(std::move(options));
+    return send(requestOptions("POST", std::move(path), std::move(body)));
 }
 
 QCoro::Task<HttpResponse> ApiClient::put(QString path, QJsonValue body) {
-    RequestOptions options;
-    options.method = "PUT";
-    options.path = std::move(path);
-    if (!body.isNull() && !body.isUndefined()) {
-        options.body = std::move(body);
-    }
-    return send(std::move(options));
+    return send(requestOptions("PUT", std::move(path), std::move(body)));
 }
 
 QCoro::Task<HttpResponse> ApiClient::send(RequestOptions options) {

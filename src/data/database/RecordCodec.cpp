@@ -11,24 +11,24 @@ std::shared_ptr<StoredObject> RecordCodec::read(const DecodedFields& fields, Tex
 
 void RecordCodec::check(const DecodedFields& fields) const {
     const RecordSchema& s = schema();
-    for (const FieldSpec& spec : s.fields) {
+    for (const FieldSpec& field : s.fields) {
         const auto describe = [&] {
             return QStringLiteral("%1 (%2) of %3")
-                .arg(spec.number)
-                .arg(QLatin1StringView(*spec.name ? spec.name : "unnamed"),
+                .arg(field.number)
+                .arg(QLatin1StringView(*field.name ? field.name : "unnamed"),
                      QLatin1StringView(s.kindName));
         };
-        if (!fields.has(spec.number)) {
-            if (spec.optional || spec.hasDefault) {
+        if (!fields.has(field.number)) {
+            if (field.optional || field.hasDefault) {
                 continue;
             }
             throw StoreError(StoreError::Kind::Corrupt,
                              QStringLiteral("Missing required field %1.").arg(describe()));
         }
-        const ValueType t = fields.at(spec.number).type;
+        const ValueType t = fields.at(field.number).type;
         const ValueType wanted =
-            spec.kind == FieldSpec::Kind::Text ? ValueType::Text : ValueType::Int;
-        const bool noneAllowed = spec.optional || spec.hasDefault;
+            field.kind == FieldSpec::Kind::Text ? ValueType::Text : ValueType::Int;
+        const bool noneAllowed = field.optional || field.hasDefault;
         if (t != wanted && !(t == ValueType::None && noneAllowed)) {
             throw StoreError(StoreError::Kind::Corrupt,
                              QStringLiteral("Field %1 has the wrong type.").arg(describe()));
