@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+#include <qcoro/qcorotask.h>
+
+namespace lumetra {
+
+// Time since the user's last keyboard or mouse input in this desktop session.
+class IdleTimeReader {
+public:
+    IdleTimeReader() = default;
+    virtual ~IdleTimeReader() = default;
+    Q_DISABLE_COPY_MOVE(IdleTimeReader)
+
+    // Raises when no source of idle time answers, with a reason a user can read.
+    virtual QCoro::Task<void> initialise() = 0;
+    // Milliseconds since the last input; never negative (a wrapped counter reads as 0).
+    virtual QCoro::Task<qint64> idleMilliseconds() = 0;
+};
+
+} // namespace lumetra

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace lumetra {
+
+enum class IdleState { active, graceperiod, idle };
+
+} // namespace lumetra
