@@ -145,6 +145,26 @@ std::vector<SessionsDao::Session> SessionsDao::getStuckOpenSessions() const {
     return out;
 }
 
+std::vector<SessionsDao::Session> SessionsDao::getLeftOpenSessions() const {
+    std::vector<Session> out;
+    for (Session& s : box().values()) {
+        // Seeded sessions arrive synced; an open one is the server's, not ours to close.
+        if (!s->endTimeMs && s->syncToServer == 0) {
+            out.push_back(std::move(s));
+        }
+    }
+    return out;
+}
+
+QCoro::Task<void> SessionsDao::touchSession(quint32 key) {
+    Session s = box().get(key);
+    if (!s || s->endTimeMs) {
+        co_return;
+    }
+    s->updatedAtMs = nowMs();
+    co_await s->save();
+}
+
 std::vector<SessionsDao::Session> SessionsDao::getCorruptSessions() const {
     std::vector<Session> out;
     for (Session& s : box().values()) {

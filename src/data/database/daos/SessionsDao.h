@@ -41,6 +41,10 @@ public:
     std::vector<Session> getUnsyncedSessions() const;
     std::vector<Session> getStuckOpenSessions() const;
     std::vector<Session> getCorruptSessions() const;
+    // Sessions this workstation opened and never closed: a crash or power cut ended them.
+    std::vector<Session> getLeftOpenSessions() const;
+    // Marks an open session as still alive now, so a crash loses at most the time since.
+    QCoro::Task<void> touchSession(quint32 key);
 
     QCoro::Task<qint64> totalSecondsToday(QString employeeId) const;
     QCoro::Task<qint64> totalBreakSecondsToday(QString employeeId) const;

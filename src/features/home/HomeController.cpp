@@ -1,0 +1,580 @@
+#include "HomeController.h"
+
+#include "HomeControllerText.h"
+#include "core/Clock.h"
+#include "core/utils/Detached.h"
+#include "data/api/endpoints/SessionApi.h"
+#include "data/api/endpoints/WireBodies.h"
+#include "data/database/LocalDatabase.h"
+#include "platform/TaskbarFlasher.h"
+#include "services/preferences/Preferences.h"
+#include "services/screenshots/ScreenshotScheduler.h"
+#include "services/shutdown/ShutdownService.h"
+#include "services/sync/SyncRunner.h"
+#include "services/updater/BeforeInstallHook.h"
+#include "services/window_tracking/WindowTracker.h"
+
+#include <QDebug>
+#include <qcoro/qcorosignal.h>
+
+namespace lumetra {
+
+using home::errorText;
+using home::kBreak;
+using home::kIdle;
+using home::kWork;
+using home::logTime;
+using home::orNull;
+
+namespace {
+
+constexpr int kDefaultScreenshotsPerHour = 6;
+const QString kNullServerId = QStringLiteral("null");
+
+void log(const QString& line) {
+    qInfo().noquote() << line;
+}
+
+} // namespace
+
+std::shared_ptr<HomeController> HomeController::create(HomeControllerDependencies dependencies) {
+    // Deleted from the event loop: the last owner may be a coroutine finishing inside one of
+    // the controller's own timer or reply callbacks.
+    std::shared_ptr<HomeController> controller(new HomeController(std::move(dependencies)),
+                                               [](HomeController* c) { c->deleteLater(); });
+    runDetached(controller->runInit(), QStringLiteral("HomeController init"));
+    return controller;
+}
+
+HomeController::HomeController(HomeControllerDependencies dependencies)
+    : m_deps(std::move(dependencies))
+    , m_sessions(m_deps.database)
+    , m_activities(m_deps.database) {
+    setState({});
+    m_idleService = std::make_unique<IdleDetectionService>(
+        m_deps.clock, m_deps.makeIdleReader, m_deps.notifications,
+        [this](IdleState state) { handleIdleState(state); });
+    m_heartbeatTimer = m_deps.clock.every(kHeartbeatPeriodMs, this, [this] {
+        runDetached(touchOpenSessions(), QStringLiteral("HomeController heartbeat"));
+    });
+}
+
+HomeController::~HomeController() {
+    m_elapsedTimer.cancel();
+    m_statsTimer.cancel();
+    m_heartbeatTimer.cancel();
+}
+
+QCoro::Task<void> HomeController::initialized() {
+    const auto self = shared_from_this();
+    if (!m_initDone) {
+        co_await qCoro(this, &HomeController::initFinished);
+    }
+}
+
+// ---- state ----------------------------------------------------------------------------------
+
+void HomeController::setState(const HomeStateChange& change) {
+    m_state = m_state.copyWith(change);
+    Q_EMIT stateChanged();
+    syncFlash();
+}
+
+void HomeController::syncFlash() {
+    if (m_lastFlashStatus == m_state.trackingStatus) {
+        return;
+    }
+    m_lastFlashStatus = m_state.trackingStatus;
+    m_deps.taskbar.flash(m_state.trackingStatus == TrackingStatus::stopped);
+}
+
+QString HomeController::member() const {
+    return m_deps.employeeId().value_or(QString());
+}
+
+// ---- start-up and disposal --------------------------------------------------------------------
+
+QCoro::Task<void> HomeController::runInit() {
+    const auto self = shared_from_this();
+    try {
+        co_await init();
+    } catch (...) {
+        m_initDone = true;
+        Q_EMIT initFinished();
+        throw;
+    }
+    m_initDone = true;
+    Q_EMIT initFinished();
+}
+
+QCoro::Task<void> HomeController::init() {
+    m_deps.screenshots.configure(
+        m_deps.preferences.screenshotsPerHour().value_or(kDefaultScreenshotsPerHour));
+
+    co_await recoverLeftOpenSessions();
+    co_await m_sessions.repairDurationsFromTimestamps();
+    m_deps.sync.start();
+
+    co_await seedFromServer();
+    co_await loadStats();
+    loadLatestScreenshot();
+
+    startLocationLookup();
+
+    co_await loadProjects();
+    // A controller disposed during the project retries has no screen left to start things for.
+    if (!m_mounted) {
+        co_return;
+    }
+    co_await tryAutoStart();
+    if (!m_mounted) {
+        co_return;
+    }
+
+    m_statsTimer = m_deps.clock.every(kStatsPeriodMs, this, [this] {
+        runDetached(loadStats(), QStringLiteral("HomeController loadStats"));
+    });
+    registerHooks();
+}
+
+QCoro::Task<void> HomeController::recoverLeftOpenSessions() {
+    for (const SessionsDao::Session& session : m_sessions.getLeftOpenSessions()) {
+        const std::optional<quint32> key = session->key();
+        if (!key) {
+            continue;
+        }
+        // The last moment the earlier run proved it was still recording.
+        const qint64 endMs = std::max(session->updatedAtMs, session->startTimeMs);
+        const QDateTime end = QDateTime::fromMSecsSinceEpoch(endMs);
+        log(QStringLiteral("[Session] RECOVERED %1 | localId: %2 | left open by an earlier run | "
+                           "closed at: %3")
+                .arg(session->sessionType, QString::number(*key), logTime(end)));
+        co_await m_sessions.closeSession(*key, end);
+    }
+}
+
+void HomeController::startLocationLookup() {
+    m_loginLocation = m_deps.cachedCity();
+    auto lookup =
+        [](std::weak_ptr<HomeController> weak,
+           std::function<QCoro::Task<std::optional<QString>>()> fetch) -> QCoro::Task<void> {
+        const std::optional<QString> city = co_await fetch();
+        if (const auto controller = weak.lock()) {
+            controller->m_loginLocation = city;
+        }
+        log(QStringLiteral("[Location] _loginLocation=") + orNull(city));
+    };
+    runDetached(lookup(weak_from_this(), m_deps.fetchCity), QStringLiteral("login location"));
+}
+
+void HomeController::registerHooks() {
+    // Both hooks hold the controller: they act on its last state until a new one replaces them.
+    const auto self = shared_from_this();
+    m_deps.shutdown.registerHook(
+        QStringLiteral("HomeController"), [self] { return self->m_state.isLoading; },
+        [self]() -> QCoro::Task<void> {
+            if (isTracking(self->m_state.trackingStatus)) {
+                co_await self->stopSession();
+            }
+        });
+    BeforeInstallHook::set([self]() -> QCoro::Task<void> {
+        if (isTracking(self->m_state.trackingStatus)) {
+            co_await self->stopSession();
+        }
+        co_await self->m_deps.sync.syncNow();
+    });
+}
+
+void HomeController::dispose() {
+    if (!m_mounted) {
+        return;
+    }
+    m_elapsedTimer.cancel();
+    m_statsTimer.cancel();
+    m_heartbeatTimer.cancel();
+    m_idleService->stop();
+    m_deps.screenshots.stop();
+    runDetached(m_deps.windowTracker.stop(), QStringLiteral("WindowTrackingService.stop"));
+    m_mounted = false;
+}
+
+// ---- guarded transitions --------------------------------------------------------------------
+
+QCoro::Task<void> HomeController::guardedTransition(std::function<QCoro::Task<void>()> body) {
+    if (m_transitionInProgress) {
+        log(QStringLiteral("[Session] Transition skipped -- another one is already in progress"));
+        co_return;
+    }
+    m_transitionInProgress = true;
+    try {
+        co_await body();
+    } catch (...) {
+        m_transitionInProgress = false;
+        throw;
+    }
+    m_transitionInProgress = false;
+}
+
+QCoro::Task<void> HomeController::startTask(TaskModel task) {
+    const auto self = shared_from_this();
+    std::function<QCoro::Task<void>()> body = [this, task]() { return startTaskImpl(task); };
+    co_await guardedTransition(std::move(body));
+}
+
+QCoro::Task<void> HomeController::toggleBreak() {
+    const auto self = shared_from_this();
+    std::function<QCoro::Task<void>()> body = [this]() {
+        return m_state.trackingStatus == TrackingStatus::onBreak ? endBreak() : startBreak();
+    };
+    co_await guardedTransition(std::move(body));
+}
+
+QCoro::Task<void> HomeController::stopSession() {
+    const auto self = shared_from_this();
+    std::function<QCoro::Task<void>()> body = [this]() { return stopSessionImpl(); };
+    co_await guardedTransition(std::move(body));
+}
+
+QCoro::Task<void> HomeController::clockOut() {
+    const auto self = shared_from_this();
+    co_await stopSession();
+}
+
+QCoro::Task<void> HomeController::startIdle() {
+    const auto self = shared_from_this();
+    std::function<QCoro::Task<void>()> body = [this]() { return startIdleImpl(); };
+    co_await guardedTransition(std::move(body));
+}
+
+QCoro::Task<void> HomeController::endIdle() {
+    const auto self = shared_from_this();
+    std::function<QCoro::Task<void>()> body = [this]() { return endIdleImpl(); };
+    co_await guardedTransition(std::move(body));
+}
+
+void HomeController::handleIdleState(IdleState state) {
+    switch (state) {
+    case IdleState::idle:
+        runDetached(startIdle(), QStringLiteral("HomeController startIdle"));
+        break;
+    case IdleState::active:
+        runDetached(endIdle(), QStringLiteral("HomeController endIdle"));
+        break;
+    case IdleState::graceperiod:
+        break;
+    }
+}
+
+// ---- work sessions ----------------------------------------------------------------------------
+
+QCoro::Task<void> HomeController::startTaskImpl(TaskModel task) {
+    if (!m_state.selectedProject) {
+        setState({.error = QStringLiteral("Please select a project first")});
+        co_return;
+    }
+    const TrackingStatus status = m_state.trackingStatus;
+    if (status == TrackingStatus::running && m_state.activeTask &&
+        m_state.activeTask->taskId == task.taskId) {
+        co_return;
+    }
+    if (status == TrackingStatus::running) {
+        co_await closeCurrentSession();
+    } else if (status == TrackingStatus::idle) {
+        cancelElapsedTimer();
+        co_await endIdleSession();
+    } else if (status == TrackingStatus::onBreak) {
+        co_await endBreakSession();
+    }
+    setState({.activeTask = task, .currentTaskId = QString::number(task.id), .isLoading = true});
+    co_await startWorkSession();
+}
+
+QCoro::Task<void> HomeController::startWorkSession() {
+    setState({.isLoading = true});
+    std::exception_ptr failure;
+    try {
+        const qint64 nowMs = m_deps.clock.nowMs();
+        const QString who = member();
+        const std::optional<quint32> key = co_await insertSession(kWork, nowMs);
+        m_workSessionLocalId = key;
+        log(QStringLiteral("[Session] WORK START  | localId: %1 | task: %2 | project: %3 | at: %4")
+                .arg(orNull(key), orNull(m_state.currentTaskId), orNull(m_state.currentProjectId),
+                     logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
+        co_await postSessionToServer(kWork, key, who, nowMs);
+
+        const SessionsDao::Session record = m_sessions.getSessionById(*key);
+        const std::optional<QString> serverId =
+            record ? record->serverSessionId : std::optional<QString>();
+        std::weak_ptr<HomeController> weak = weak_from_this();
+        m_deps.screenshots.start(
+            who, *key,
+            [weak](const QString& thumbnail) {
+                if (const auto controller = weak.lock(); controller && controller->m_mounted) {
+                    controller->setState({.latestScreenshotBase64 = thumbnail});
+                }
+            },
+            serverId, m_state.currentTaskId);
+        m_deps.windowTracker.start(who, *key);
+        co_await m_idleService->start();
+
+        startElapsedTimer(TrackingStatus::running);
+        if (m_mounted) {
+            setState({.trackingStatus = TrackingStatus::running, .elapsedSeconds = 0});
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && m_mounted) {
+        setState({.error = QStringLiteral("Failed to start: ") + errorText(failure)});
+    }
+}
+
+QCoro::Task<void> HomeController::closeCurrentSession() {
+    cancelElapsedTimer();
+    m_deps.screenshots.stop();
+    co_await m_deps.windowTracker.stop();
+    if (!m_workSessionLocalId) {
+        co_return;
+    }
+    const quint32 key = *m_workSessionLocalId;
+    const QDateTime now = m_deps.clock.now();
+    log(QStringLiteral("[Session] WORK STOP   | localId: %1 | elapsed: %2s | at: %3")
+            .arg(QString::number(key), QString::number(m_state.elapsedSeconds), logTime(now)));
+    co_await m_sessions.closeSession(key, now);
+    co_await putSessionEnd(key);
+    runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
+    m_workSessionLocalId.reset();
+}
+
+// ---- breaks -----------------------------------------------------------------------------------
+
+QCoro::Task<void> HomeController::startBreak() {
+    m_idleService->stop();
+    if (m_state.trackingStatus == TrackingStatus::running) {
+        co_await closeCurrentSession();
+    } else if (m_state.trackingStatus == TrackingStatus::idle) {
+        cancelElapsedTimer();
+        co_await endIdleSession();
+    }
+    const qint64 nowMs = m_deps.clock.nowMs();
+    const QString who = member();
+    const std::optional<quint32> key = co_await insertSession(kBreak, nowMs);
+    m_breakSessionLocalId = key;
+    log(QStringLiteral("[Session] BREAK START | localId: %1 | project: %2 | at: %3")
+            .arg(orNull(key), orNull(m_state.currentProjectId),
+                 logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
+    co_await postSessionToServer(kBreak, key, who, nowMs);
+    runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
+
+    startElapsedTimer(TrackingStatus::onBreak);
+    if (m_mounted) {
+        setState({.trackingStatus = TrackingStatus::onBreak, .elapsedSeconds = 0});
+    }
+}
+
+QCoro::Task<void> HomeController::endBreak() {
+    co_await endBreakSession();
+    co_await loadStats();
+    if (m_mounted) {
+        setState({.trackingStatus = TrackingStatus::stopped, .elapsedSeconds = 0});
+    }
+}
+
+QCoro::Task<void> HomeController::endBreakSession() {
+    cancelElapsedTimer();
+    if (!m_breakSessionLocalId) {
+        co_return;
+    }
+    const quint32 key = *m_breakSessionLocalId;
+    const QDateTime now = m_deps.clock.now();
+    log(QStringLiteral("[Session] BREAK STOP  | localId: %1 | elapsed: %2s | at: %3")
+            .arg(QString::number(key), QString::number(m_state.elapsedSeconds), logTime(now)));
+    co_await m_sessions.closeSession(key, now);
+    co_await putSessionEnd(key);
+    runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
+    m_breakSessionLocalId.reset();
+}
+
+// ---- idle -------------------------------------------------------------------------------------
+
+QCoro::Task<void> HomeController::startIdleImpl() {
+    if (m_state.trackingStatus != TrackingStatus::running) {
+        co_return;
+    }
+    co_await closeCurrentSession();
+    const qint64 nowMs = m_deps.clock.nowMs();
+    const QString who = member();
+    const std::optional<quint32> key = co_await insertSession(kIdle, nowMs);
+    m_idleSessionLocalId = key;
+    log(QStringLiteral("[Session] IDLE START  | localId: %1 | task: %2 | project: %3 | at: %4")
+            .arg(orNull(key), orNull(m_state.currentTaskId), orNull(m_state.currentProjectId),
+                 logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
+    co_await postSessionToServer(kIdle, key, who, nowMs);
+
+    startElapsedTimer(TrackingStatus::idle);
+    if (m_mounted) {
+        setState({.trackingStatus = TrackingStatus::idle, .elapsedSeconds = 0});
+    }
+}
+
+QCoro::Task<void> HomeController::endIdleImpl() {
+    if (m_state.trackingStatus != TrackingStatus::idle) {
+        co_return;
+    }
+    cancelElapsedTimer();
+    co_await endIdleSession();
+    co_await loadStats();
+    if (m_mounted && m_state.activeTask) {
+        log(QStringLiteral("[Session] WORK RESUME | task: %1 | project: %2")
+                .arg(orNull(m_state.currentTaskId), orNull(m_state.currentProjectId)));
+        co_await startWorkSession();
+    } else if (m_mounted) {
+        setState({.trackingStatus = TrackingStatus::stopped, .elapsedSeconds = 0});
+    }
+}
+
+QCoro::Task<void> HomeController::endIdleSession() {
+    if (!m_idleSessionLocalId) {
+        co_return;
+    }
+    const quint32 key = *m_idleSessionLocalId;
+    const QDateTime now = m_deps.clock.now();
+    log(QStringLiteral("[Session] IDLE STOP   | localId: %1 | elapsed: %2s | at: %3")
+            .arg(QString::number(key), QString::number(m_state.elapsedSeconds), logTime(now)));
+    co_await m_sessions.closeSession(key, now);
+    co_await putSessionEnd(key);
+    m_idleSessionLocalId.reset();
+}
+
+// ---- stop -------------------------------------------------------------------------------------
+
+QCoro::Task<void> HomeController::stopSessionImpl() {
+    const TrackingStatus status = m_state.trackingStatus;
+    if (status == TrackingStatus::stopped) {
+        co_return;
+    }
+    log(QStringLiteral("[Session] STOP ALL    | status: %1 | elapsed: %2s")
+            .arg(trackingStatusName(status), QString::number(m_state.elapsedSeconds)));
+    m_idleService->stop();
+    cancelElapsedTimer();
+    co_await endIdleSession();
+    co_await closeCurrentSession();
+    co_await endBreakSession();
+    co_await loadStats();
+    if (m_mounted) {
+        setState({.trackingStatus = TrackingStatus::stopped,
+                  .elapsedSeconds = 0,
+                  .clearActiveTask = true});
+    }
+    co_await m_deps.sync.syncNow();
+}
+
+// ---- records and the server -------------------------------------------------------------------
+
+QCoro::Task<std::optional<quint32>> HomeController::insertSession(const QString& type,
+                                                                  qint64 nowMs) {
+    auto record = std::make_shared<EmpSessionModel>(nowMs, member(), m_state.currentProjectId, type,
+                                                    nowMs, m_state.currentTaskId, nowMs);
+    const quint32 key = co_await m_sessions.insertSession(std::move(record));
+    co_return key;
+}
+
+QCoro::Task<void> HomeController::postSessionToServer(QString type, std::optional<quint32> localId,
+                                                      QString who, qint64 startMs) {
+    if (!localId) {
+        co_return;
+    }
+    log(QStringLiteral("[Session] _postSessionToServer type=%1 localId=%2 empId=%3")
+            .arg(type, QString::number(*localId), who));
+    std::exception_ptr failure;
+    try {
+        const QJsonObject body = WireBodies::sessionStart(
+            who, type, startMs, m_state.currentTaskId, m_state.currentProjectId, m_loginLocation);
+        const std::shared_ptr<SessionApi> api = m_deps.sessionApi();
+        const QString serverId = co_await api->createSession(body);
+        log(QStringLiteral("[Session] POST OK → serverId=%1 for localId=%2")
+                .arg(serverId, QString::number(*localId)));
+        co_await m_sessions.setServerSessionId(*localId, serverId);
+        if (type == kWork) {
+            m_deps.screenshots.setServerSessionId(serverId);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        log(QStringLiteral("[Session] POST FAILED for localId=%1: %2")
+                .arg(QString::number(*localId), errorText(failure)));
+    }
+}
+
+QCoro::Task<void> HomeController::putSessionEnd(std::optional<quint32> localId) {
+    if (!localId) {
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        const SessionsDao::Session record = m_sessions.getSessionById(*localId);
+        if (!record || !record->endTimeMs) {
+            co_return;
+        }
+        std::optional<QString> serverId = record->serverSessionId;
+        if (serverId == kNullServerId) {
+            serverId.reset();
+        }
+        const std::shared_ptr<SessionApi> api = m_deps.sessionApi();
+        if (!serverId) {
+            const QJsonObject startBody = WireBodies::sessionStart(*record, m_loginLocation);
+            serverId = co_await api->createSession(startBody);
+            // Kept at once: if the end report below fails, the retry must not create the
+            // session on the server a second time.
+            co_await m_sessions.setServerSessionId(*localId, *serverId);
+        }
+        const QJsonObject endBody = WireBodies::sessionEnd(*serverId, *record);
+        co_await api->updateSession(endBody);
+        co_await m_sessions.markSynced(*localId, *serverId);
+        log(QStringLiteral("[Session] PUT end_time OK    | localId=%1 | serverId=%2")
+                .arg(QString::number(*localId), *serverId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        log(QStringLiteral(
+                "[Session] PUT end_time FAILED | localId=%1: %2 — SyncService will retry")
+                .arg(QString::number(*localId), errorText(failure)));
+    }
+}
+
+// ---- the one-second clock and the heartbeat ---------------------------------------------------
+
+void HomeController::startElapsedTimer(TrackingStatus kind) {
+    m_elapsedTimer.cancel();
+    m_elapsedTimer = m_deps.clock.every(1000, this, [this, kind] {
+        if (!m_mounted) {
+            return;
+        }
+        HomeStateChange change{.elapsedSeconds = m_state.elapsedSeconds + 1};
+        if (kind == TrackingStatus::onBreak) {
+            change.breakSeconds = m_state.breakSeconds + 1;
+        } else if (kind == TrackingStatus::idle) {
+            change.idleSeconds = m_state.idleSeconds + 1;
+        }
+        setState(change);
+    });
+}
+
+void HomeController::cancelElapsedTimer() {
+    m_elapsedTimer.cancel();
+    m_elapsedTimer = TimerHandle();
+}
+
+QCoro::Task<void> HomeController::touchOpenSessions() {
+    const auto self = shared_from_this();
+    for (const std::optional<quint32>& key :
+         {m_workSessionLocalId, m_breakSessionLocalId, m_idleSessionLocalId}) {
+        if (key) {
+            co_await m_sessions.touchSession(*key);
+        }
+    }
+}
+
+} // namespace lumetra

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "HomeState.h"
+#include "data/database/daos/ActivitiesDao.h"
+#include "data/database/daos/SessionsDao.h"
+#include "services/idle/IdleDetectionService.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace lumetra {
+
+class Clock;
+class LocalDatabase;
+class NotificationService;
+class Preferences;
+class ProjectsApi;
+class ScreenshotScheduler;
+class SessionApi;
+class ShutdownService;
+class SyncRunner;
+class TaskbarFlasher;
+class WindowTracker;
+
+// Everything the controller reaches outside itself; the registry fills it with its single
+// instances, tests with fakes.
+struct HomeControllerDependencies {
+    Clock& clock;
+    LocalDatabase& database;
+    Preferences& preferences;
+    std::function<std::optional<QString>()> employeeId;
+    // Looked up at each call: the registry rebuilds the endpoints when the token changes.
+    std::function<std::shared_ptr<SessionApi>()> sessionApi;
+    std::function<std::shared_ptr<ProjectsApi>()> projectsApi;
+    SyncRunner& sync;
+    ScreenshotScheduler& screenshots;
+    WindowTracker& windowTracker;
+    IdleDetectionService::ReaderFactory makeIdleReader;
+    NotificationService& notifications;
+    TaskbarFlasher& taskbar;
+    ShutdownService& shutdown;
+    // The login city as last cached, and a fresh lookup that caches and yields it.
+    std::function<std::optional<QString>()> cachedCity;
+    std::function<QCoro::Task<std::optional<QString>>()> fetchCity;
+};
+
+// Drives the chain of work, break and idle sessions and publishes what the home screen shows.
+// Always owned by a shared_ptr: a transition keeps the controller alive until it has finished
+// its store writes, even when the screen lets go of it half-way.
+class HomeController final : public QObject, public std::enable_shared_from_this<HomeController> {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kStatsPeriodMs = 60'000;
+    static constexpr qint64 kHeartbeatPeriodMs = 60'000;
+    static constexpr int kProjectRetries = 5;
+    static constexpr qint64 kFirstRetryDelayMs = 5'000;
+
+    // Builds the controller, publishes the initial state and starts init without waiting.
+    static std::shared_ptr<HomeController> create(HomeControllerDependencies dependencies);
+    ~HomeController() override;
+    Q_DISABLE_COPY_MOVE(HomeController)
+
+    const HomeState& state() const { return m_state; }
+    bool isMounted() const { return m_mounted; }
+    // Completes when init has run to its end (or stopped at a failing step).
+    QCoro::Task<void> initialized();
+
+    QCoro::Task<void> startTask(TaskModel task);
+    QCoro::Task<void> toggleBreak();
+    QCoro::Task<void> stopSession();
+    QCoro::Task<void> clockOut();
+    QCoro::Task<void> startIdle();
+    QCoro::Task<void> endIdle();
+
+    QCoro::Task<void> loadProjects();
+    void selectProject(const ProjectModel& project);
+    void toggleAutoStart(const TaskModel& task);
+
+    // Stops the timers and the capture services and publishes nothing more. Open sessions
+    // stay open: clock-out stops them first.
+    void dispose();
+
+Q_SIGNALS:
+    void stateChanged();
+    void initFinished();
+
+private:
+    explicit HomeController(HomeControllerDependencies dependencies);
+
+    void setState(const HomeStateChange& change);
+    void syncFlash();
+    QString member() const;
+
+    QCoro::Task<void> init();
+    QCoro::Task<void> runInit();
+    QCoro::Task<void> recoverLeftOpenSessions();
+    void startLocationLookup();
+    void registerHooks();
+    QCoro::Task<void> guardedTransition(std::function<QCoro::Task<void>()> body);
+
+    QCoro::Task<void> startTaskImpl(TaskModel task);
+    QCoro::Task<void> startWorkSession();
+    QCoro::Task<void> closeCurrentSession();
+    QCoro::Task<void> startBreak();
+    QCoro::Task<void> endBreak();
+    QCoro::Task<void> endBreakSession();
+    QCoro::Task<void> startIdleImpl();
+    QCoro::Task<void> endIdleImpl();
+    QCoro::Task<void> endIdleSession();
+    QCoro::Task<void> stopSessionImpl();
+    void handleIdleState(IdleState state);
+
+    QCoro::Task<std::optional<quint32>> insertSession(const QString& type, qint64 nowMs);
+    QCoro::Task<void> postSessionToServer(QString type, std::optional<quint32> localId,
+                                          QString member, qint64 startMs);
+    QCoro::Task<void> putSessionEnd(std::optional<quint32> localId);
+    // The tick also advances today's break or idle seconds during a break or idle session.
+    void startElapsedTimer(TrackingStatus kind);
+    void cancelElapsedTimer();
+    QCoro::Task<void> touchOpenSessions();
+
+    QCoro::Task<void> retryLoadProjects();
+    void applyProjects(const QList<ProjectModel>& list, bool* matched);
+    QCoro::Task<void> tryAutoStart();
+
+    QCoro::Task<void> loadStats();
+    QCoro::Task<void> seedFromServer();
+    void loadLatestScreenshot();
+
+    HomeControllerDependencies m_deps;
+    SessionsDao m_sessions;
+    ActivitiesDao m_activities;
+    HomeState m_state;
+    std::unique_ptr<IdleDetectionService> m_idleService;
+    TimerHandle m_elapsedTimer;
+    TimerHandle m_statsTimer;
+    TimerHandle m_heartbeatTimer;
+    std::optional<quint32> m_workSessionLocalId;
+    std::optional<quint32> m_breakSessionLocalId;
+    std::optional<quint32> m_idleSessionLocalId;
+    std::optional<QString> m_loginLocation;
+    std::optional<TrackingStatus> m_lastFlashStatus;
+    bool m_transitionInProgress = false;
+    bool m_mounted = true;
+    bool m_initDone = false;
+};
+
+} // namespace lumetra

@@ -1,0 +1,33 @@
+#include "HomeControllerText.h"
+
+#include "data/api/HttpError.h"
+
+namespace lumetra::home {
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QString logTime(const QDateTime& time) {
+    // The clock has millisecond resolution, so the microsecond digits are always zero and
+    // never printed.
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QString orNull(const std::optional<QString>& value) {
+    return value ? *value : QStringLiteral("null");
+}
+
+QString orNull(const std::optional<quint32>& value) {
+    return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+} // namespace lumetra::home
