@@ -26,7 +26,10 @@ LogCapture::LogCapture() {
     QMutexLocker lock(&g_mutex);
     g_lines.clear();
     m_previous = qInstallMessageHandler(handler);
-    g_forward = m_previous;
+    // A capture inside another one shares its lines instead of forwarding to itself.
+    if (m_previous != handler) {
+        g_forward = m_previous;
+    }
 }
 
 LogCapture::~LogCapture() {
