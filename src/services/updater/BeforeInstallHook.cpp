@@ -9,8 +9,12 @@ BeforeInstallHook::Action& slot() {
 }
 } // namespace
 
-void BeforeInstallHook::set(Action action) { slot() = std::move(action); }
+void BeforeInstallHook::set(Action action) {
+    slot() = std::move(action);
+}
 
-const BeforeInstallHook::Action& BeforeInstallHook::get() { return slot(); }
+const BeforeInstallHook::Action& BeforeInstallHook::get() {
+    return slot();
+}
 
 } // namespace lumetra
