@@ -298,6 +298,17 @@ private Q_SLOTS:
         QVERIFY(f.notifications.shown.isEmpty());
     }
 
+    void survivesDestructionDuringStart() {
+        Fixture f;
+        f.script->hold();
+        QCoro::Task<void> starting = f.detector->start();
+        f.detector.reset();
+        f.script->release();
+        lumetra::test::await(std::move(starting));
+        f.clock.advance(60'000);
+        QCOMPARE(f.script->readings, 0);
+    }
+
     void survivesDestructionDuringAReading() {
         Fixture f;
         f.start();

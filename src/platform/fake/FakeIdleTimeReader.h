@@ -20,7 +20,7 @@ public:
         bool failReading = false;
         int initialisations = 0;
         int readings = 0;
-        // While set, readings wait until release() (a slow desktop bus).
+        // While set, initialise() and readings wait until release() (a slow desktop bus).
         std::shared_ptr<QPromise<void>> gate;
 
         void hold() {
@@ -41,11 +41,15 @@ public:
     Script& script() { return *m_script; }
 
     QCoro::Task<void> initialise() override {
-        ++m_script->initialisations;
-        if (m_script->failInitialise) {
+        std::shared_ptr<Script> script = m_script;
+        ++script->initialisations;
+        if (script->gate) {
+            QFuture<void> released = script->gate->future();
+            co_await released;
+        }
+        if (script->failInitialise) {
             throw std::runtime_error("no idle-time source: fake refuses");
         }
-        co_return;
     }
 
     QCoro::Task<qint64> idleMilliseconds() override {
