@@ -26,9 +26,8 @@ public:
     static constexpr qint64 kIdleThresholdSeconds = 300;
     static constexpr qint64 kGracePeriodMs = 60'000;
 
-    IdleDetectionService(Clock& clock, ReaderFactory makeReader,
-                         NotificationService& notifications, StateCallback onStateChange,
-                         QObject* parent = nullptr);
+    IdleDetectionService(Clock& clock, ReaderFactory makeReader, NotificationService& notifications,
+                         StateCallback onStateChange, QObject* parent = nullptr);
     ~IdleDetectionService() override;
     Q_DISABLE_COPY_MOVE(IdleDetectionService)
 
@@ -44,16 +43,20 @@ private:
     void enterGracePeriod();
     void enterIdle();
     void enterActive();
+    void notify(void (NotificationService::*show)(), const char* what);
 
     Clock& m_clock;
     ReaderFactory m_makeReader;
     NotificationService& m_notifications;
     StateCallback m_onStateChange;
-    std::unique_ptr<IdleTimeReader> m_idleReader;
+    // Shared so that a reading in flight keeps its reader alive past this object.
+    std::shared_ptr<IdleTimeReader> m_idleReader;
     TimerHandle m_pollTimer;
     TimerHandle m_graceTimer;
     IdleState m_currentState = IdleState::active;
     bool m_checking = false;
+    // Bumped by start and stop, so a reading that began before either is dropped.
+    quint64 m_run = 0;
 };
 
 } // namespace lumetra
