@@ -135,8 +135,8 @@ std::shared_ptr<HomeController> HomeFixture::makeController() {
         .sync = sync,
         .screenshots = screenshots,
         .windowTracker = windowTracker,
-        .makeIdleReader = [idle = idleMs]() -> std::unique_ptr<IdleTimeReader> {
-            return std::make_unique<ScriptedIdleReader>(idle);
+        .makeIdleReader = [script = idle]() -> std::unique_ptr<IdleTimeReader> {
+            return std::make_unique<FakeIdleTimeReader>(script);
         },
         .notifications = notifications,
         .taskbar = flasher,

@@ -7,14 +7,15 @@
 #include "data/api/endpoints/SessionApi.h"
 #include "data/database/LocalDatabase.h"
 #include "features/home/HomeController.h"
-#include "platform/IdleTimeReader.h"
 #include "platform/TaskbarFlasher.h"
+#include "platform/fake/FakeIdleTimeReader.h"
 #include "services/notifications/NotificationService.h"
 #include "services/preferences/Preferences.h"
 #include "services/screenshots/ScreenshotScheduler.h"
 #include "services/shutdown/ShutdownService.h"
 #include "services/sync/SyncRunner.h"
 #include "services/window_tracking/WindowTracker.h"
+#include "support/RecordingNotificationService.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -69,30 +70,10 @@ private:
     CallLog& m_log;
 };
 
-class RecordingNotifications final : public NotificationService {
-public:
-    QStringList shown;
-    void showIdleWarning() override { shown << QStringLiteral("warning"); }
-    void showIdleSessionStarted() override { shown << QStringLiteral("idle"); }
-    void showWorkResumed() override { shown << QStringLiteral("resumed"); }
-};
-
 class RecordingFlasher final : public TaskbarFlasher {
 public:
     QList<bool> flashes;
     void flash(bool on) override { flashes << on; }
-};
-
-// Input idle time the test sets; the controller's detector polls it.
-class ScriptedIdleReader final : public IdleTimeReader {
-public:
-    explicit ScriptedIdleReader(std::shared_ptr<qint64> idleMs)
-        : m_idleMs(std::move(idleMs)) {}
-    QCoro::Task<void> initialise() override { co_return; }
-    QCoro::Task<qint64> idleMilliseconds() override { co_return *m_idleMs; }
-
-private:
-    std::shared_ptr<qint64> m_idleMs;
 };
 
 // The API server as a script: sessions get ids from 501 up; each kind of request can be
@@ -152,10 +133,11 @@ public:
     RecordingSync sync;
     RecordingScreenshots screenshots;
     RecordingWindowTracker windowTracker;
-    RecordingNotifications notifications;
+    RecordingNotificationService notifications;
     RecordingFlasher flasher;
     ShutdownService shutdown;
-    std::shared_ptr<qint64> idleMs = std::make_shared<qint64>(0);
+    std::shared_ptr<FakeIdleTimeReader::Script> idle =
+        std::make_shared<FakeIdleTimeReader::Script>();
     std::optional<QString> cachedCity;
     std::optional<QString> fetchedCity;
     int cityLookups = 0;

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <limits>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void secondStartDuringAStartIsDropped();
     void idleReportedDuringAStartIsDropped();
     void dayWithoutServerKeepsEveryRecordClosedAndUnsynced();
+    void leavingIdleResumesAtThePollThatSawInput();
     void refreshClearsLoadingAndMessages();
     void taskbarFlashesOnlyWhenStopped();
     void openSessionIsTouchedEveryMinute();
@@ -184,6 +186,49 @@ void HomeControllerTest::dayWithoutServerKeepsEveryRecordClosedAndUnsynced() {
     }
     QCOMPARE(controller->state().trackingStatus, TrackingStatus::stopped);
     QVERIFY(!controller->state().error.has_value());
+    f.releaseController(controller);
+}
+
+void HomeControllerTest::leavingIdleResumesAtThePollThatSawInput() {
+    HomeFixture f;
+    auto controller = f.startController();
+    controller->selectProject(project301());
+    const qint64 t0 = f.clock.nowMs();
+    await(controller->startTask(taskA()));
+
+    qint64 lastInput = t0;
+    const auto runUntil = [&](qint64 untilMs, qint64 inputAtMs) {
+        while (f.clock.nowMs() < untilMs) {
+            if (f.clock.nowMs() >= inputAtMs) {
+                lastInput = std::max(lastInput, inputAtMs);
+            }
+            // Exact at the end of the step, where the whole-second polls fall.
+            f.idle->idleMs = f.clock.nowMs() + 1000 - lastInput;
+            f.clock.advance(1000);
+            QTest::qWait(0);
+        }
+    };
+    // Away from t0; back at t0 + 400 s; the poll at t0 + 410 s sees it.
+    // Time stands still while each transition writes and posts, as it nearly does for real.
+    runUntil(t0 + 360'000, std::numeric_limits<qint64>::max());
+    QTRY_COMPARE(controller->state().trackingStatus, TrackingStatus::idle);
+    runUntil(t0 + 410'000, t0 + 400'000);
+    QTRY_COMPARE(controller->state().trackingStatus, TrackingStatus::running);
+    QTRY_COMPARE(f.records().size(), size_t(3));
+
+    const auto records = f.records();
+    const auto at = [t0](qint64 seconds) { return std::optional<qint64>(t0 + seconds * 1000); };
+    QCOMPARE(records[0]->sessionType, QStringLiteral("WORK"));
+    QCOMPARE(records[0]->endTimeMs, at(360));
+    QCOMPARE(records[1]->sessionType, QStringLiteral("IDLE"));
+    QCOMPARE(records[1]->startTimeMs, t0 + 360'000);
+    QCOMPARE(records[1]->endTimeMs, at(410));
+    QCOMPARE(records[2]->sessionType, QStringLiteral("WORK"));
+    QCOMPARE(records[2]->startTimeMs, t0 + 410'000);
+    QCOMPARE(records[2]->taskId, std::optional<QString>(QStringLiteral("11")));
+    QCOMPARE(f.notifications.shown, (QStringList{QStringLiteral("warning"), QStringLiteral("idle"),
+                                                 QStringLiteral("resumed")}));
+    await(controller->stopSession());
     f.releaseController(controller);
 }
 
