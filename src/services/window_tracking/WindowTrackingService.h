@@ -62,7 +62,8 @@ public:
     const std::optional<QString>& currentAppName() const { return m_currentAppName; }
 
 private:
-    QCoro::Task<void> switchApp(ActiveWindowInfo info, qint64 nowMs, quint64 run);
+    // info lives in the awaiting poll's frame.
+    QCoro::Task<void> switchApp(const ActiveWindowInfo& info, qint64 nowMs, quint64 run);
     QCoro::Task<void> closeCurrentLog();
     // Runs detached; needs nothing of the tracker, which may be gone when it resumes.
     static QCoro::Task<void> uploadWindowLog(LocalDatabase& database,
