@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
 using namespace lumetra;
@@ -52,6 +53,18 @@ public:
     void deleteRootProperty(const char* name) {
         xcb_delete_property(m_c, m_root, atom(name));
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); // sync
+    }
+    xcb_window_t activeWindow() {
+        auto* reply = xcb_get_property_reply(
+            m_c,
+            xcb_get_property(m_c, 0, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        xcb_window_t window = XCB_NONE;
+        if (reply && xcb_get_property_value_length(reply) == 4) {
+            std::memcpy(&window, xcb_get_property_value(reply), 4);
+        }
+        std::free(reply);
+        return window;
     }
     xcb_window_t root() const { return m_root; }
     bool ok() const { return xcb_connection_has_error(m_c) == 0; }
@@ -121,8 +134,7 @@ private Q_SLOTS:
         f.tracker->start(TrackerFixture::kMember, f.addSession(QStringLiteral("5001")));
 
         const auto focusAndTick = [&](const Probe& probe) {
-            QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                             QString::number(probe.window)}));
+            QVERIFY(bringToFront(probe));
             f.clock.advance(WindowTrackingService::kPollIntervalMs);
             QTRY_VERIFY(!f.tracker->isPolling());
         };
@@ -175,8 +187,7 @@ private Q_SLOTS:
         QVERIFY(probe);
         QVERIFY(isManaged(probe->window));
         QCOMPARE(m_x->hasProperty(probe->window, "_NET_WM_PID"), advertisesPid);
-        QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                         QString::number(probe->window)}));
+        QVERIFY(bringToFront(*probe));
         ActiveWindowServiceX11 source;
         const std::optional<ActiveWindowInfo> info = source.readActiveWindow();
         QVERIFY(info.has_value());
@@ -227,6 +238,19 @@ private:
             }
             xdotool({QStringLiteral("windowunmap"), QStringLiteral("--sync"), id});
             xdotool({QStringLiteral("windowmap"), id});
+        }
+        return false;
+    }
+
+    // Openbox may turn an activation down (focus-stealing prevention right after a map):
+    // ask again until it reports the window as active.
+    bool bringToFront(const Probe& probe) {
+        const QString id = QString::number(probe.window);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            xdotool({QStringLiteral("windowactivate"), id});
+            if (QTest::qWaitFor([&] { return m_x->activeWindow() == probe.window; }, 3000)) {
+                return true;
+            }
         }
         return false;
     }
