@@ -1,0 +1,12 @@
+// Systems without a foreground-window backend.
+#include "ActiveWindowService.h"
+
+#include <stdexcept>
+
+namespace lumetra {
+
+std::unique_ptr<ActiveWindowService> ActiveWindowService::forPlatform() {
+    throw std::runtime_error("no foreground-window source on this system");
+}
+
+} // namespace lumetra
