@@ -2,7 +2,8 @@
 // grab holds the event loop (shared memory and plain GetImage), how long the worker takes to
 // make both PNGs, that time against libpng alone writing the same frame with the same settings
 // (the floor), the longest stall of a 1 ms event-loop timer while the worker runs, and the PNG
-// sizes. Prints figures; checks nothing beyond its own sanity.
+// sizes. The grab is also set against copying a frame of the same size into fresh memory, the
+// least any grab must do on this machine. Prints figures; checks nothing beyond its own sanity.
 //
 // Usage: bench_screenshot [--sizes 1920x1080,3840x2160] [--rounds N]
 // Needs Xvfb on PATH (it is started and stopped here). Build in Release for real figures.
@@ -13,6 +14,7 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -61,8 +63,8 @@ public:
             dup2(fds[1], 3);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
-            const QByteArray screen = QByteArray::number(width) + 'x' + QByteArray::number(height) +
-                                      "x24";
+            const QByteArray screen =
+                QByteArray::number(width) + 'x' + QByteArray::number(height) + "x24";
             execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.constData(),
                    "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
@@ -121,9 +123,9 @@ QImage desktopLike(int width, int height) {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setPixelSize(14);
     p.setFont(font);
-    const QStringList words{QStringLiteral("const"),  QStringLiteral("auto"),
-                            QStringLiteral("return"), QStringLiteral("frame"),
-                            QStringLiteral("width"),  QStringLiteral("co_await"),
+    const QStringList words{QStringLiteral("const"),   QStringLiteral("auto"),
+                            QStringLiteral("return"),  QStringLiteral("frame"),
+                            QStringLiteral("width"),   QStringLiteral("co_await"),
                             QStringLiteral("QString"), QStringLiteral("if (x < 0)")};
     for (int y = editor.top() + 18, line = 0; y < editor.bottom(); y += 18, ++line) {
         QString text = QString(line % 5 * 4, QLatin1Char(' '));
@@ -201,8 +203,12 @@ int main(int argc, char** argv) {
     parser.process(app);
     const int rounds = std::max(1, parser.value(QStringLiteral("rounds")).toInt());
 
-    std::printf("screen      grab shm ms  grab plain ms  worker ms  libpng ms  ratio  "
-                "loop stall ms  png KiB  base64 KiB  thumb KiB\n");
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly)) {
+        std::printf("load average: %s", loadavg.readAll().constData());
+    }
+    std::printf("screen      grab shm ms  copy ms  grab/copy  grab plain ms  worker ms  libpng ms  "
+                "ratio  loop stall ms  png KiB  base64 KiB  thumb KiB\n");
     for (const QString& spec : parser.value(QStringLiteral("sizes")).split(QLatin1Char(','))) {
         const QStringList wh = spec.split(QLatin1Char('x'));
         const int width = wh.value(0).toInt();
@@ -227,7 +233,7 @@ int main(int argc, char** argv) {
         shared.grab(); // connect and warm up outside the figures
         plain.grab();
 
-        std::vector<double> grabShared, grabPlain, worker, floor, stall;
+        std::vector<double> grabShared, copy, grabPlain, worker, floor, stall;
         qsizetype pngBytes = 0, base64Chars = 0, thumbBytes = 0;
         for (int r = 0; r < rounds; ++r) {
             auto t0 = SteadyClock::now();
@@ -237,6 +243,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "shared-memory grab failed\n");
                 return 1;
             }
+            t0 = SteadyClock::now();
+            QByteArray fresh(frame->raw.constData(), frame->raw.size());
+            copy.push_back(msSince(t0));
+            fresh.clear();
+
             t0 = SteadyClock::now();
             const std::optional<ScreenFrame> plainFrame = plain.grab();
             grabPlain.push_back(msSince(t0));
@@ -267,10 +278,14 @@ int main(int argc, char** argv) {
         }
         const double w = median(worker);
         const double f = median(floor);
-        std::printf("%-10s  %11.1f  %13.1f  %9.1f  %9.1f  %5.2f  %13.1f  %7.0f  %10.0f  %9.1f\n",
-                    qPrintable(spec), median(grabShared), median(grabPlain), w, f, w / f,
-                    *std::max_element(stall.begin(), stall.end()), pngBytes / 1024.0,
-                    base64Chars / 1024.0, thumbBytes / 1024.0);
+        const double g = median(grabShared);
+        const double c = median(copy);
+        std::printf(
+            "%-10s  %11.1f  %7.1f  %9.2f  %13.1f  %9.1f  %9.1f  %5.2f  %13.1f  %7.0f  %10.0f  "
+            "%9.1f\n",
+            qPrintable(spec), g, c, g / c, median(grabPlain), w, f, w / f,
+            *std::max_element(stall.begin(), stall.end()), pngBytes / 1024.0, base64Chars / 1024.0,
+            thumbBytes / 1024.0);
         xcb_disconnect(painter);
     }
     std::printf("medians of %d rounds; loop stall = longest gap of a 1 ms timer while the worker "

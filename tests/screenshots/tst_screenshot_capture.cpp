@@ -93,6 +93,10 @@ private Q_SLOTS:
     void cleanup() {
         m_service.reset();
         QThreadPool::globalInstance()->waitForDone();
+        // An upload still on its way holds the endpoint; let it finish before the network goes.
+        if (m_api) {
+            QTRY_COMPARE(m_api.use_count(), 1L);
+        }
         if (m_db) {
             await(m_db->close());
         }
@@ -312,8 +316,8 @@ private Q_SLOTS:
         await(m_service->captureAndSave());
         QVERIFY(m_service->isBusy());
         m_service.reset();
-        QTRY_COMPARE(m_servers->activities().size(), 1);
-        QTest::qWait(50);
+        QTRY_COMPARE(m_api.use_count(), 1L); // the upload has come back
+        QCOMPARE(m_servers->activities().size(), 1);
         QCOMPARE(activities().getUnsyncedActivities().size(), size_t(1));
     }
 
