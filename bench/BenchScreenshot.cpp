@@ -260,14 +260,11 @@ int main(int argc, char** argv) {
             worker.push_back(run.encodeMs);
             stall.push_back(run.longestStallMs);
 
-            // The floor: libpng alone, same settings, on an opaque copy of the same frame.
-            ScreenFrame opaque = *frame;
-            auto* px = reinterpret_cast<uchar*>(opaque.raw.data());
-            for (qsizetype i = 3; i < opaque.raw.size(); i += 4) {
-                px[i] = 255;
-            }
+            // The floor: libpng alone, same settings, on the same frame.
             t0 = SteadyClock::now();
-            const QByteArray png = PngEncoder::encodeBgra(px, width, height, qsizetype(width) * 4);
+            const QByteArray png =
+                PngEncoder::encodeBgra(reinterpret_cast<const uchar*>(frame->raw.constData()),
+                                       width, height, qsizetype(width) * 4);
             floor.push_back(msSince(t0));
 
             pngBytes = png.size();

@@ -28,6 +28,14 @@ void appendBytes(png_structp png, png_bytep data, size_t length) {
 
 void flushNothing(png_structp) {}
 
+// Runs on libpng's own copy of each row, while it is in cache: cheaper than a pass of its own
+// over the whole frame.
+void forceOpaque(png_structp, png_row_infop row, png_bytep data) {
+    for (size_t i = 3; i < row->rowbytes; i += 4) {
+        data[i] = 255;
+    }
+}
+
 // libpng reports errors by longjmp, so everything that must survive one lives outside this
 // function and nothing here has a destructor.
 bool writeRows(png_structp png, png_infop info, png_bytepp rows, int width, int height) {
@@ -41,6 +49,7 @@ bool writeRows(png_structp png, png_infop info, png_bytepp rows, int width, int 
     png_write_info(png, info);
     // The rows are B, G, R, A; libpng swaps them to the file's R, G, B, A as it writes.
     png_set_bgr(png);
+    png_set_write_user_transform_fn(png, &forceOpaque);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
     return true;
