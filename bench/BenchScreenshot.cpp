@@ -14,8 +14,10 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFont>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -181,8 +183,12 @@ WorkerRun runWorker(const ScreenFrame& frame) {
             ScreenCapture capture = FrameEncoder::encode(std::move(copy));
             return std::make_pair(std::move(capture), msSince(t0));
         });
-    while (!future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QFutureWatcher<std::pair<ScreenCapture, double>> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished()) {
+        loop.exec();
     }
     ticker.stop();
     std::tie(run.capture, run.encodeMs) = future.result();
@@ -208,7 +214,7 @@ int main(int argc, char** argv) {
         std::printf("load average: %s", loadavg.readAll().constData());
     }
     std::printf("screen      grab shm ms  copy ms  grab/copy  grab plain ms  worker ms  libpng ms  "
-                "ratio  loop stall ms  png KiB  base64 KiB  thumb KiB\n");
+                "ratio  scale ms  loop stall ms  png KiB  base64 KiB  thumb KiB\n");
     for (const QString& spec : parser.value(QStringLiteral("sizes")).split(QLatin1Char(','))) {
         const QStringList wh = spec.split(QLatin1Char('x'));
         const int width = wh.value(0).toInt();
@@ -233,7 +239,7 @@ int main(int argc, char** argv) {
         shared.grab(); // connect and warm up outside the figures
         plain.grab();
 
-        std::vector<double> grabShared, copy, grabPlain, worker, floor, stall;
+        std::vector<double> grabShared, copy, grabPlain, worker, floor, scale, stall;
         qsizetype pngBytes = 0, base64Chars = 0, thumbBytes = 0;
         for (int r = 0; r < rounds; ++r) {
             auto t0 = SteadyClock::now();
@@ -267,6 +273,15 @@ int main(int argc, char** argv) {
                                        width, height, qsizetype(width) * 4);
             floor.push_back(msSince(t0));
 
+            // The thumbnail's share: the smooth scaling of the whole frame.
+            t0 = SteadyClock::now();
+            const QImage wrapped(reinterpret_cast<const uchar*>(frame->raw.constData()), width,
+                                 height, qsizetype(width) * 4, QImage::Format_RGBX8888);
+            const QImage thumb =
+                wrapped.scaled(FrameEncoder::kThumbnailWidth, FrameEncoder::kThumbnailHeight,
+                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scale.push_back(msSince(t0));
+
             pngBytes = png.size();
             base64Chars = run.capture.fullBase64.size();
             thumbBytes = run.capture.thumbBase64
@@ -277,12 +292,12 @@ int main(int argc, char** argv) {
         const double f = median(floor);
         const double g = median(grabShared);
         const double c = median(copy);
-        std::printf(
-            "%-10s  %11.1f  %7.1f  %9.2f  %13.1f  %9.1f  %9.1f  %5.2f  %13.1f  %7.0f  %10.0f  "
-            "%9.1f\n",
-            qPrintable(spec), g, c, g / c, median(grabPlain), w, f, w / f,
-            *std::max_element(stall.begin(), stall.end()), pngBytes / 1024.0, base64Chars / 1024.0,
-            thumbBytes / 1024.0);
+        std::printf("%-10s  %11.1f  %7.1f  %9.2f  %13.1f  %9.1f  %9.1f  %5.2f  %8.1f  %13.1f  "
+                    "%7.0f  %10.0f  "
+                    "%9.1f\n",
+                    qPrintable(spec), g, c, g / c, median(grabPlain), w, f, w / f, median(scale),
+                    *std::max_element(stall.begin(), stall.end()), pngBytes / 1024.0,
+                    base64Chars / 1024.0, thumbBytes / 1024.0);
         xcb_disconnect(painter);
     }
     std::printf("medians of %d rounds; loop stall = longest gap of a 1 ms timer while the worker "
