@@ -1,0 +1,100 @@
+#pragma once
+
+#include "RandomSource.h"
+#include "ScreenCapture.h"
+#include "ScreenshotScheduler.h"
+#include "core/Clock.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace lumetra {
+
+class ActivityApi;
+class LocalDatabase;
+class ScreenGrabber;
+class ShutdownService;
+
+// Takes screenshots at random minutes of each hour while a work session runs, stores each as a
+// "SCREENSHOT" activity and uploads it when the server already knows the session.
+class ScreenshotService final : public QObject, public ScreenshotScheduler {
+    Q_OBJECT
+
+public:
+    // The endpoint is fetched at each upload: the registry rebuilds it when the token changes.
+    using ApiGetter = std::function<std::shared_ptr<ActivityApi>()>;
+
+    static constexpr qint64 kTickIntervalMs = 60'000;
+    static constexpr int kMinPerHour = 2;
+    static constexpr int kMaxPerHour = 25;
+    static constexpr int kDefaultPerHour = 6;
+    static constexpr auto kShutdownName = "ScreenshotService";
+
+    ScreenshotService(LocalDatabase& database, Clock& clock, ApiGetter activityApi,
+                      std::unique_ptr<ScreenGrabber> grabber, RandomSource random,
+                      QObject* parent = nullptr);
+    ~ScreenshotService() override;
+    Q_DISABLE_COPY_MOVE(ScreenshotService)
+
+    void configure(int perHour) override;
+    void start(const QString& member, quint32 sessionLocalId, OnCaptured onCaptured,
+               const std::optional<QString>& serverSessionId,
+               const std::optional<QString>& taskId) override;
+    void stop() override;
+    // Later captures of this session upload at once; ones already stored wait for the
+    // synchroniser.
+    void setServerSessionId(const std::optional<QString>& serverSessionId) override;
+
+    // Registers with the shutdown coordinator: busy while a capture or its upload runs, and
+    // stopped with stop().
+    void registerForShutdown(ShutdownService& shutdown);
+
+    // n minutes of the hour, one drawn in each of n nearly equal segments, shuffled.
+    QList<int> generateSlots();
+    // The minute check that the 60-second timer runs.
+    void onTick();
+    QCoro::Task<void> captureAndSave();
+
+    bool isCapturing() const { return m_capturesInProgress > 0; }
+    // A capture, or an upload it started, is still under way.
+    bool isBusy() const { return isCapturing() || m_uploadsInProgress > 0; }
+    bool isRunning() const { return m_tickTimer.isActive(); }
+    int screenshotsPerHour() const { return m_screenshotsPerHour; }
+    QList<int> currentSlots() const { return m_slots; }
+    QSet<int> takenSlots() const { return m_takenSlots; }
+
+private:
+    // What a capture needs of the session, taken when it begins: a later start() for another
+    // session must not change where this one's screenshot goes.
+    struct SessionSnapshot {
+        QString member;
+        std::optional<qint64> sessionLocalId;
+        std::optional<QString> serverSessionId;
+        std::optional<QString> taskId;
+        OnCaptured onCaptured;
+    };
+
+    QCoro::Task<QList<ScreenCapture>> captureAllScreens();
+    QCoro::Task<void> uploadActivity(quint32 key, ScreenCapture capture, qint64 capturedAtMs,
+                                     SessionSnapshot session);
+
+    LocalDatabase& m_database;
+    Clock& m_clock;
+    ApiGetter m_activityApi;
+    std::unique_ptr<ScreenGrabber> m_grabber;
+    RandomSource m_random;
+
+    TimerHandle m_tickTimer;
+    int m_capturesInProgress = 0;
+    int m_uploadsInProgress = 0;
+    int m_screenshotsPerHour = kDefaultPerHour;
+    QList<int> m_slots;
+    QSet<int> m_takenSlots;
+    SessionSnapshot m_session;
+};
+
+} // namespace lumetra
