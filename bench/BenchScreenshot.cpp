@@ -163,8 +163,9 @@ struct WorkerRun {
     ScreenCapture capture;
 };
 
-// Runs the worker's encoding as the service does and watches a 1 ms timer on this loop.
-WorkerRun runWorker(const ScreenFrame& frame) {
+// Runs the capture as the service does, the grab and the encoding both on a worker, and
+// watches a 1 ms timer on this loop. The encoding time excludes the grab.
+WorkerRun runWorker(XcbScreenGrabber& grabber) {
     WorkerRun run;
     QElapsedTimer sinceTick;
     sinceTick.start();
@@ -175,14 +176,15 @@ WorkerRun runWorker(const ScreenFrame& frame) {
         sinceTick.restart();
     });
     ticker.start();
-    ScreenFrame copy = frame;
-    copy.raw.detach();
-    QFuture<std::pair<ScreenCapture, double>> future =
-        QtConcurrent::run([copy = std::move(copy)]() mutable {
-            const auto t0 = SteadyClock::now();
-            ScreenCapture capture = FrameEncoder::encode(std::move(copy));
-            return std::make_pair(std::move(capture), msSince(t0));
-        });
+    QFuture<std::pair<ScreenCapture, double>> future = QtConcurrent::run([&grabber] {
+        std::optional<ScreenFrame> frame = grabber.grab();
+        if (!frame) {
+            return std::make_pair(ScreenCapture{}, -1.0);
+        }
+        const auto t0 = SteadyClock::now();
+        ScreenCapture capture = FrameEncoder::encode(std::move(*frame));
+        return std::make_pair(std::move(capture), msSince(t0));
+    });
     QEventLoop loop;
     QFutureWatcher<std::pair<ScreenCapture, double>> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
@@ -262,7 +264,11 @@ int main(int argc, char** argv) {
                 return 1;
             }
 
-            const WorkerRun run = runWorker(*frame);
+            const WorkerRun run = runWorker(shared);
+            if (run.encodeMs < 0) {
+                std::fprintf(stderr, "the worker's grab failed\n");
+                return 1;
+            }
             worker.push_back(run.encodeMs);
             stall.push_back(run.longestStallMs);
 
@@ -300,8 +306,8 @@ int main(int argc, char** argv) {
                     base64Chars / 1024.0, thumbBytes / 1024.0);
         xcb_disconnect(painter);
     }
-    std::printf("medians of %d rounds; loop stall = longest gap of a 1 ms timer while the worker "
-                "encodes (the worst round)\n",
+    std::printf("medians of %d rounds; loop stall = longest gap of a 1 ms timer on the event loop "
+                "while a capture grabs and encodes on the worker (the worst round)\n",
                 rounds);
     return 0;
 }

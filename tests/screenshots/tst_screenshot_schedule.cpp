@@ -46,6 +46,22 @@ struct ScriptedRandom {
     }
 };
 
+// The grab runs on a worker, after the clock has moved on; the moment a capture starts is
+// when the service announces it on the event loop.
+const VirtualClock* g_clock = nullptr;
+QStringList* g_captureMinutes = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+void noteCaptureStart(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (g_clock && g_captureMinutes &&
+        message.startsWith(QStringLiteral("[Screenshot] Capturing"))) {
+        *g_captureMinutes << g_clock->now().time().toString(QStringLiteral("HH:mm"));
+    }
+    if (g_previousHandler) {
+        g_previousHandler(type, context, message);
+    }
+}
+
 } // namespace
 
 class ScreenshotScheduleTest final : public QObject {
@@ -61,15 +77,19 @@ private Q_SLOTS:
         await(m_db->initialize());
         m_random = std::make_shared<ScriptedRandom>();
         m_grabMinutes.clear();
-        auto grabber = std::make_unique<test::FakeScreenGrabber>(std::nullopt, [this] {
-            m_grabMinutes << m_clock->now().time().toString(QStringLiteral("HH:mm"));
-        });
+        g_clock = m_clock.get();
+        g_captureMinutes = &m_grabMinutes;
+        g_previousHandler = qInstallMessageHandler(noteCaptureStart);
+        auto grabber = std::make_unique<test::FakeScreenGrabber>(std::nullopt);
         std::shared_ptr<ScriptedRandom> random = m_random;
         m_service = std::make_unique<ScreenshotService>(
             *m_db, *m_clock, [] { return std::shared_ptr<ActivityApi>(); }, std::move(grabber),
             [random](int bound) { return random->next(bound); });
     }
     void cleanup() {
+        qInstallMessageHandler(g_previousHandler);
+        g_captureMinutes = nullptr;
+        g_clock = nullptr;
         m_service.reset();
         await(m_db->close());
         m_db.reset();

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <qcoro/qcorotask.h>
 
 namespace lumetra {
@@ -85,7 +86,10 @@ private:
     LocalDatabase& m_database;
     Clock& m_clock;
     ApiGetter m_activityApi;
-    std::unique_ptr<ScreenGrabber> m_grabber;
+    // Shared with the worker that grabs, which may outlive this service.
+    std::shared_ptr<ScreenGrabber> m_grabber;
+    // One grab at a time: the grabber keeps a single connection to the display.
+    std::shared_ptr<std::mutex> m_grabLock = std::make_shared<std::mutex>();
     RandomSource m_random;
 
     TimerHandle m_tickTimer;
