@@ -1,5 +1,6 @@
 #include "app/AppIdentity.h"
 #include "app/StartupSequence.h"
+#include "app/WindowAlertFlasher.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/config/AppConfig.h"
@@ -7,8 +8,10 @@
 #include "data/database/LocalDatabase.h"
 #include "platform/AutostartRegistrar.h"
 #include "platform/QtNetworkConnectivity.h"
+#include "platform/SystemIdleTimeReader.h"
 #include "services/credentials/FallbackSecureStore.h"
 #include "services/credentials/KeychainSecureStore.h"
+#include "services/notifications/linux/FreedesktopNotificationService.h"
 #include "services/preferences/Preferences.h"
 
 #include <QApplication>
@@ -38,6 +41,11 @@ int main(int argc, char* argv[]) {
                     std::make_unique<KeychainSecureStore>());
             },
             {},
+            {},
+            nullptr,
+            &makeSystemIdleTimeReader,
+            [] { return std::make_unique<FreedesktopNotificationService>(); },
+            [] { return std::make_unique<WindowAlertFlasher>(); },
         });
         registry->bindPreferences(*preferences);
     };

@@ -7,7 +7,6 @@
 #include "data/api/endpoints/SessionApi.h"
 #include "data/database/LocalDatabase.h"
 #include "features/home/HomeController.h"
-#include "platform/TaskbarFlasher.h"
 #include "platform/fake/FakeIdleTimeReader.h"
 #include "services/notifications/NotificationService.h"
 #include "services/preferences/Preferences.h"
@@ -16,6 +15,7 @@
 #include "services/sync/SyncRunner.h"
 #include "services/window_tracking/WindowTracker.h"
 #include "support/RecordingNotificationService.h"
+#include "support/RecordingTaskbarFlasher.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -68,12 +68,6 @@ public:
 
 private:
     CallLog& m_log;
-};
-
-class RecordingFlasher final : public TaskbarFlasher {
-public:
-    QList<bool> flashes;
-    void flash(bool on) override { flashes << on; }
 };
 
 // The API server as a script: sessions get ids from 501 up; each kind of request can be
@@ -134,7 +128,7 @@ public:
     RecordingScreenshots screenshots;
     RecordingWindowTracker windowTracker;
     RecordingNotificationService notifications;
-    RecordingFlasher flasher;
+    RecordingTaskbarFlasher flasher;
     ShutdownService shutdown;
     std::shared_ptr<FakeIdleTimeReader::Script> idle =
         std::make_shared<FakeIdleTimeReader::Script>();

@@ -1,5 +1,6 @@
 // The whole road to the server over real sockets: sign in, projects, a session started and
 // closed, a screenshot and a window log, with the fake servers checking every body.
+#include "AgentFixture.h"
 #include "core/SystemClock.h"
 #include "core/config/AppConfig.h"
 #include "core/di/ServiceRegistry.h"
@@ -23,55 +24,8 @@
 #include <QTest>
 
 using namespace lumetra;
+using test::Agent;
 using test::await;
-
-namespace {
-
-// Sends sign-in traffic meant for the configured hosts to the fake servers instead.
-class RedirectingTransport final : public AuthTransport {
-public:
-    RedirectingTransport(QNetworkAccessManager& network, const fake::FakeServers& servers)
-        : m_inner(network)
-        , m_servers(servers) {}
-    QCoro::Task<HttpResponse> post(QString baseUrl, QString path, QJsonObject body) override {
-        QString target = m_servers.apiBaseUrl();
-        if (baseUrl == AppConfig::accountBaseUrl()) {
-            target = m_servers.accountBaseUrl();
-        }
-        HttpResponse reply = co_await m_inner.post(target, path, body);
-        co_return reply;
-    }
-
-private:
-    PlainHttpAuthTransport m_inner;
-    const fake::FakeServers& m_servers;
-};
-
-// The agent's services over a fresh store, talking to their own fake servers.
-struct Agent {
-    explicit Agent(fake::FakeServerConfig config = {})
-        : servers(std::move(config))
-        , listening(servers.listen())
-        , database(dir.filePath(QStringLiteral("store")), clock)
-        , preferences(dir.filePath(QStringLiteral("prefs.ini")))
-        , registry({clock, database, [] { return std::make_unique<MemorySecureStore>(); },
-                    [this](QNetworkAccessManager& network) {
-                        return std::make_unique<RedirectingTransport>(network, servers);
-                    },
-                    QUrl(servers.apiBaseUrl())}) {
-        registry.bindPreferences(preferences);
-    }
-
-    fake::FakeServers servers;
-    bool listening;
-    QTemporaryDir dir;
-    SystemClock clock;
-    LocalDatabase database;
-    Preferences preferences;
-    ServiceRegistry registry;
-};
-
-} // namespace
 
 class ServerAccessTest final : public QObject {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ScopedEntry.h"
 #include "TextHolder.h"
+#include "services/idle/IdleDetectionService.h"
 
 #include <QObject>
 #include <QUrl>
@@ -17,6 +19,16 @@ class ApiClient;
 class AuthController;
 class AuthTransport;
 class Clock;
+class HomeControllerHandle;
+class LocationService;
+class NotificationService;
+class ActiveWindowService;
+class ScreenGrabber;
+class ScreenshotService;
+class ShutdownService;
+class WindowTrackingService;
+class SyncService;
+class TaskbarFlasher;
 class LocalDatabase;
 class Preferences;
 class ProjectsApi;
@@ -41,6 +53,15 @@ public:
         std::function<std::unique_ptr<AuthTransport>(QNetworkAccessManager&)> makeAuthTransport;
         // The API server; the environment's when empty.
         QUrl apiBaseUrl = {};
+        // The process-wide coordinator when null.
+        ShutdownService* shutdown = nullptr;
+        // How the idle detector reads the time since the last input.
+        IdleDetectionService::ReaderFactory makeIdleReader = {};
+        std::function<std::unique_ptr<NotificationService>()> makeNotifications = {};
+        std::function<std::unique_ptr<TaskbarFlasher>()> makeTaskbarFlasher = {};
+        // The foreground window and the screen grab; the platform's when empty.
+        std::function<std::unique_ptr<ActiveWindowService>()> makeActiveWindowService = {};
+        std::function<std::unique_ptr<ScreenGrabber>()> makeScreenGrabber = {};
     };
 
     explicit ServiceRegistry(Dependencies dependencies, QObject* parent = nullptr);
@@ -68,6 +89,17 @@ public:
     std::shared_ptr<ProjectsApi> projectsApi();
 
     AuthController& authController();
+    ShutdownService& shutdown();
+    SyncService& syncService();
+    WindowTrackingService& windowTracking();
+    ScreenshotService& screenshots();
+    LocationService& locationService();
+    NotificationService& notifications();
+    TaskbarFlasher& taskbarFlasher();
+
+    // Built when the first screen asks for it, disposed when the last one lets go; the next
+    // request after that builds a fresh controller.
+    std::shared_ptr<HomeControllerHandle> homeController();
 
     // Runs the disposal actions of the long-lived entries: closes the store.
     QCoro::Task<void> dispose();
@@ -79,6 +111,7 @@ Q_SIGNALS:
 private:
     struct Endpoints;
     void dropApiClient();
+    std::unique_ptr<HomeControllerHandle> buildHomeController();
     static QCoro::Task<std::optional<QString>> refreshFor(QPointer<ServiceRegistry> registry);
 
     Dependencies m_dependencies;
@@ -93,6 +126,13 @@ private:
     std::unique_ptr<AuthController> m_authController;
     std::shared_ptr<ApiClient> m_apiClient;
     std::unique_ptr<Endpoints> m_endpoints;
+    std::unique_ptr<SyncService> m_syncService;
+    std::unique_ptr<WindowTrackingService> m_windowTracking;
+    std::unique_ptr<ScreenshotService> m_screenshots;
+    std::unique_ptr<LocationService> m_locationService;
+    std::unique_ptr<NotificationService> m_notifications;
+    std::unique_ptr<TaskbarFlasher> m_taskbarFlasher;
+    ScopedEntry<HomeControllerHandle> m_homeController;
     bool m_disposed = false;
 };
 

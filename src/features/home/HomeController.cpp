@@ -295,12 +295,19 @@ QCoro::Task<void> HomeController::startWorkSession() {
     try {
         const qint64 nowMs = m_deps.clock.nowMs();
         const QString who = member();
-        const std::optional<quint32> key = co_await insertSession(kWork, nowMs);
-        m_workSessionLocalId = key;
-        log(QStringLiteral("[Session] WORK START  | localId: %1 | task: %2 | project: %3 | at: %4")
-                .arg(orNull(key), orNull(m_state.currentTaskId), orNull(m_state.currentProjectId),
-                     logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
-        co_await postSessionToServer(kWork, key, who, nowMs);
+        std::optional<quint32> key;
+        {
+            const SessionsDao::Session record = newSession(kWork, nowMs);
+            const ServerReportClaim claim(record, EmpSessionModel::Reporter::controller);
+            key = co_await m_sessions.insertSession(record);
+            m_workSessionLocalId = key;
+            log(QStringLiteral(
+                    "[Session] WORK START  | localId: %1 | task: %2 | project: %3 | at: %4")
+                    .arg(orNull(key), orNull(m_state.currentTaskId),
+                         orNull(m_state.currentProjectId),
+                         logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
+            co_await postSessionToServer(kWork, key, who, nowMs);
+        }
 
         const SessionsDao::Session record = m_sessions.getSessionById(*key);
         const std::optional<QString> serverId =
@@ -340,8 +347,7 @@ QCoro::Task<void> HomeController::closeCurrentSession() {
     const QDateTime now = m_deps.clock.now();
     log(QStringLiteral("[Session] WORK STOP   | localId: %1 | elapsed: %2s | at: %3")
             .arg(QString::number(key), QString::number(m_state.elapsedSeconds), logTime(now)));
-    co_await m_sessions.closeSession(key, now);
-    co_await putSessionEnd(key);
+    co_await closeAndReport(key, now);
     runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
     m_workSessionLocalId.reset();
 }
@@ -358,12 +364,16 @@ QCoro::Task<void> HomeController::startBreak() {
     }
     const qint64 nowMs = m_deps.clock.nowMs();
     const QString who = member();
-    const std::optional<quint32> key = co_await insertSession(kBreak, nowMs);
-    m_breakSessionLocalId = key;
-    log(QStringLiteral("[Session] BREAK START | localId: %1 | project: %2 | at: %3")
-            .arg(orNull(key), orNull(m_state.currentProjectId),
-                 logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
-    co_await postSessionToServer(kBreak, key, who, nowMs);
+    {
+        const SessionsDao::Session record = newSession(kBreak, nowMs);
+        const ServerReportClaim claim(record, EmpSessionModel::Reporter::controller);
+        const std::optional<quint32> key = co_await m_sessions.insertSession(record);
+        m_breakSessionLocalId = key;
+        log(QStringLiteral("[Session] BREAK START | localId: %1 | project: %2 | at: %3")
+                .arg(orNull(key), orNull(m_state.currentProjectId),
+                     logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
+        co_await postSessionToServer(kBreak, key, who, nowMs);
+    }
     runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
 
     startElapsedTimer(TrackingStatus::onBreak);
@@ -389,8 +399,7 @@ QCoro::Task<void> HomeController::endBreakSession() {
     const QDateTime now = m_deps.clock.now();
     log(QStringLiteral("[Session] BREAK STOP  | localId: %1 | elapsed: %2s | at: %3")
             .arg(QString::number(key), QString::number(m_state.elapsedSeconds), logTime(now)));
-    co_await m_sessions.closeSession(key, now);
-    co_await putSessionEnd(key);
+    co_await closeAndReport(key, now);
     runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
     m_breakSessionLocalId.reset();
 }
@@ -404,12 +413,16 @@ QCoro::Task<void> HomeController::startIdleImpl() {
     co_await closeCurrentSession();
     const qint64 nowMs = m_deps.clock.nowMs();
     const QString who = member();
-    const std::optional<quint32> key = co_await insertSession(kIdle, nowMs);
-    m_idleSessionLocalId = key;
-    log(QStringLiteral("[Session] IDLE START  | localId: %1 | task: %2 | project: %3 | at: %4")
-            .arg(orNull(key), orNull(m_state.currentTaskId), orNull(m_state.currentProjectId),
-                 logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
-    co_await postSessionToServer(kIdle, key, who, nowMs);
+    {
+        const SessionsDao::Session record = newSession(kIdle, nowMs);
+        const ServerReportClaim claim(record, EmpSessionModel::Reporter::controller);
+        const std::optional<quint32> key = co_await m_sessions.insertSession(record);
+        m_idleSessionLocalId = key;
+        log(QStringLiteral("[Session] IDLE START  | localId: %1 | task: %2 | project: %3 | at: %4")
+                .arg(orNull(key), orNull(m_state.currentTaskId), orNull(m_state.currentProjectId),
+                     logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
+        co_await postSessionToServer(kIdle, key, who, nowMs);
+    }
 
     startElapsedTimer(TrackingStatus::idle);
     if (m_mounted) {
@@ -441,8 +454,7 @@ QCoro::Task<void> HomeController::endIdleSession() {
     const QDateTime now = m_deps.clock.now();
     log(QStringLiteral("[Session] IDLE STOP   | localId: %1 | elapsed: %2s | at: %3")
             .arg(QString::number(key), QString::number(m_state.elapsedSeconds), logTime(now)));
-    co_await m_sessions.closeSession(key, now);
-    co_await putSessionEnd(key);
+    co_await closeAndReport(key, now);
     m_idleSessionLocalId.reset();
 }
 
@@ -471,12 +483,24 @@ QCoro::Task<void> HomeController::stopSessionImpl() {
 
 // ---- records and the server -------------------------------------------------------------------
 
-QCoro::Task<std::optional<quint32>> HomeController::insertSession(const QString& type,
-                                                                  qint64 nowMs) {
-    auto record = std::make_shared<EmpSessionModel>(nowMs, member(), m_state.currentProjectId, type,
-                                                    nowMs, m_state.currentTaskId, nowMs);
-    const quint32 key = co_await m_sessions.insertSession(std::move(record));
-    co_return key;
+SessionsDao::Session HomeController::newSession(const QString& type, qint64 nowMs) const {
+    return std::make_shared<EmpSessionModel>(nowMs, member(), m_state.currentProjectId, type, nowMs,
+                                             m_state.currentTaskId, nowMs);
+}
+
+QCoro::Task<void> HomeController::closeAndReport(quint32 key, QDateTime end) {
+    // Held from the local close to the end report, so a synchroniser run in between leaves
+    // the session to us instead of reporting it a second time.
+    const ServerReportClaim claim(m_sessions.getSessionById(key),
+                                  EmpSessionModel::Reporter::controller);
+    co_await m_sessions.closeSession(key, end);
+    if (!claim.held()) {
+        log(QStringLiteral("[Session] PUT end_time left to SyncService | localId=%1 — it is "
+                           "reporting this session now")
+                .arg(key));
+        co_return;
+    }
+    co_await putSessionEnd(key);
 }
 
 QCoro::Task<void> HomeController::postSessionToServer(QString type, std::optional<quint32> localId,

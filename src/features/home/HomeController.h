@@ -114,7 +114,8 @@ private:
     QCoro::Task<void> stopSessionImpl();
     void handleIdleState(IdleState state);
 
-    QCoro::Task<std::optional<quint32>> insertSession(const QString& type, qint64 nowMs);
+    SessionsDao::Session newSession(const QString& type, qint64 nowMs) const;
+    QCoro::Task<void> closeAndReport(quint32 key, QDateTime end);
     QCoro::Task<void> postSessionToServer(QString type, std::optional<quint32> localId,
                                           QString member, qint64 startMs);
     QCoro::Task<void> putSessionEnd(std::optional<quint32> localId);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/SystemClock.h"
+#include "core/di/ServiceRegistry.h"
+#include "data/database/LocalDatabase.h"
+#include "fake-servers/FakeServers.h"
+#include "features/auth/PlainHttpAuthTransport.h"
+#include "platform/fake/FakeIdleTimeReader.h"
+#include "services/preferences/Preferences.h"
+#include "services/shutdown/ShutdownService.h"
+#include "support/RecordingNotificationService.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace lumetra::test {
+
+// Sends sign-in traffic meant for the configured hosts to the fake servers instead.
+class RedirectingTransport final : public AuthTransport {
+public:
+    RedirectingTransport(QNetworkAccessManager& network, const fake::FakeServers& servers)
+        : m_inner(network)
+        , m_servers(servers) {}
+    QCoro::Task<HttpResponse> post(QString baseUrl, QString path, QJsonObject body) override;
+
+private:
+    PlainHttpAuthTransport m_inner;
+    const fake::FakeServers& m_servers;
+};
+
+// The agent's services over a fresh store, talking to their own fake servers, with the
+// desktop replaced by fakes: a scripted idle time, recorded notifications, no window in front
+// and no screen to grab unless the test gives them.
+struct Agent {
+    // Runs on the wall clock unless the test hands in its own.
+    explicit Agent(fake::FakeServerConfig config = {}, Clock* testClock = nullptr);
+    ~Agent();
+
+    fake::FakeServers servers;
+    bool listening;
+    QTemporaryDir dir;
+    SystemClock systemClock;
+    Clock& clock;
+    LocalDatabase database;
+    Preferences preferences;
+    ShutdownService shutdown;
+    std::shared_ptr<FakeIdleTimeReader::Script> idle;
+    ServiceRegistry registry;
+};
+
+} // namespace lumetra::test
