@@ -174,8 +174,9 @@ private Q_SLOTS:
         body[1] = 13;
         body += QByteArray::fromHex("0d") + QByteArray::fromHex("0400000000");
         const BoxReader::Loaded loaded = BoxReader::load(frameWithBody(body), m_codecs, 0);
-        QCOMPARE(loaded.entries.size(), size_t(1));
-        auto s = std::static_pointer_cast<EmpSessionModel>(loaded.entries.at(0).record);
+        QCOMPARE(loaded.records.size(), 1);
+        auto s = std::static_pointer_cast<EmpSessionModel>(loaded.records.find(0));
+        QVERIFY(s);
         QCOMPARE(s->durationSeconds, 2400);
     }
 
