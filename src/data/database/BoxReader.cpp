@@ -53,9 +53,33 @@ qsizetype scan(QByteArrayView data, const CodecRegistry& codecs, const Visitor& 
     return offset;
 }
 
+namespace {
+
+// An upper bound on the records a file can yield, from the frame lengths alone: growing the
+// table by doubling would touch several times its final memory.
+qsizetype countValueFrames(QByteArrayView data) {
+    qsizetype count = 0;
+    qsizetype offset = 0;
+    while (data.size() - offset >= 4) {
+        quint32 length = 0;
+        for (int i = 3; i >= 0; --i) {
+            length = (length << 8) | static_cast<quint8>(data[offset + i]);
+        }
+        if (length < Frame::kMinLength || length > data.size() - offset) {
+            break;
+        }
+        count += length > Frame::kDeletionLength ? 1 : 0;
+        offset += length;
+    }
+    return count;
+}
+
+} // namespace
+
 Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
             const Adopt& adopt) {
     Loaded out;
+    out.records.reserve(countValueFrames(data));
     TextPool pool;
     Visitor visitor;
     visitor.onValue = [&](const ValueFrame& v) {

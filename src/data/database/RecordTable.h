@@ -36,6 +36,7 @@ public:
     // Takes the key out; returns its record, null when the key was absent.
     std::shared_ptr<StoredObject> remove(quint32 key);
     void settle();
+    void reserve(qsizetype records) { m_sorted.reserve(static_cast<size_t>(records)); }
 
     // Live records in ascending key order; only after settle().
     const std::vector<Entry>& entries() const;
