@@ -85,15 +85,11 @@ std::shared_ptr<EmpSessionModel> session(quint32 n, qint64 updatedAtMs) {
 // layer: the bytes adds and saves would write, without a flush per record.
 void appendVersions(BoxFile& file, const RecordCodec& codec, quint32 records, qint64 version) {
     QByteArray frames;
-    std::vector<BoxFile::IndexChange> changes;
     for (quint32 key = 0; key < records; ++key) {
-        const QByteArray frame = Frame::encodeValue(key, codec, *session(key, version));
-        frames += frame;
-        changes.push_back({key, false, frame.size()});
-        if (changes.size() == kFramesPerAppend || key + 1 == records) {
-            file.append(frames, changes);
+        frames += Frame::encodeValue(key, codec, *session(key, version));
+        if ((key + 1) % kFramesPerAppend == 0 || key + 1 == records) {
+            file.append(frames);
             frames.clear();
-            changes.clear();
         }
     }
 }

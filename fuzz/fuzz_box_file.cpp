@@ -2,32 +2,66 @@
 #include "RoundTrip.h"
 #include "data/database/Frame.h"
 #include "data/database/StoreError.h"
+#include "data/database/TextPool.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 using namespace lumetra;
 
 namespace {
 
+struct FramePosition {
+    qsizetype offset;
+    qsizetype length;
+};
+
+// What a box should hold after reading `data`, worked out from the frames alone: the last
+// value frame of each live key, and the replaced and deleted entries.
+struct Expected {
+    std::map<quint32, FramePosition> live;
+    qint64 deletedEntries = 0;
+    qint64 valueFrames = 0;
+    qsizetype validLength = 0;
+};
+
+Expected expect(QByteArrayView data) {
+    Expected out;
+    BoxReader::Visitor visitor;
+    visitor.onValue = [&](const BoxReader::ValueFrame& v) {
+        ++out.valueFrames;
+        if (!out.live.insert_or_assign(v.key, FramePosition{v.offset, v.length}).second) {
+            ++out.deletedEntries;
+        }
+    };
+    visitor.onDeletion = [&](quint32 key) { out.deletedEntries += qint64(out.live.erase(key)); };
+    out.validLength = BoxReader::scan(data, fuzz::agentCodecs(), visitor);
+    return out;
+}
+
+QByteArray encoded(quint32 key, const StoredObject& record) {
+    return Frame::encodeValue(key, *fuzz::agentCodecs().find(record.typeId()), record);
+}
+
 // Opening cuts the file at validLength and appends there: what it then holds must read back
 // whole, with the earlier records intact and the new frame applied.
 void checkRepairedFile(QByteArrayView data, const BoxReader::Loaded& loaded, int typeId) {
-    const quint32 key = loaded.entries.empty() ? 0 : loaded.entries.begin()->first;
+    const std::vector<RecordTable::Entry>& before = loaded.records.entries();
+    const quint32 key = before.empty() ? 0 : before.front().key;
     const QByteArray repaired =
         data.first(loaded.validLength).toByteArray() + Frame::encodeDeletion(key);
     const BoxReader::Loaded again = BoxReader::load(repaired, fuzz::agentCodecs(), typeId);
     fuzz::require(!again.damaged && again.validLength == repaired.size(),
                   "a repaired file is damaged");
-    fuzz::require(again.entries.size() + (loaded.entries.count(key) != 0 ? 1 : 0) ==
-                      loaded.entries.size(),
+    fuzz::require(again.records.size() + (loaded.records.find(key) ? 1 : 0) ==
+                      loaded.records.size(),
                   "a repaired file lost or gained records");
-    for (const auto& [k, entry] : again.entries) {
-        const auto before = loaded.entries.find(k);
-        fuzz::require(before != loaded.entries.end() && before->second.offset == entry.offset &&
-                          before->second.length == entry.length,
-                      "a repaired file reads a record from another frame");
+    for (const RecordTable::Entry& e : again.records.entries()) {
+        const std::shared_ptr<StoredObject> was = loaded.records.find(e.key);
+        fuzz::require(was && encoded(e.key, *was) == encoded(e.key, *e.record),
+                      "a repaired file reads another record");
     }
 }
 
@@ -38,31 +72,42 @@ void checkLoaded(QByteArrayView data, const BoxReader::Loaded& loaded, int typeI
     fuzz::require(loaded.damaged == (loaded.validLength < data.size()),
                   "damaged disagrees with validLength");
 
+    const Expected expected = expect(data);
+    fuzz::require(expected.validLength == loaded.validLength, "a second scan ends elsewhere");
+    fuzz::require(expected.deletedEntries == loaded.deletedEntries,
+                  "deleted entries differ from the frames");
     // Every value frame either adds a key or replaces one; a deletion takes a live key away.
     // So live records plus deleted entries is the number of value frames, however they mix.
-    qint64 valueFrames = 0;
-    BoxReader::Visitor counter;
-    counter.onValue = [&](const BoxReader::ValueFrame&) { ++valueFrames; };
-    counter.onDeletion = [](quint32) {};
-    fuzz::require(BoxReader::scan(data, codecs, counter) == loaded.validLength,
-                  "a second scan ends elsewhere");
-    fuzz::require(static_cast<qint64>(loaded.entries.size()) + loaded.deletedEntries == valueFrames,
+    fuzz::require(loaded.records.size() + loaded.deletedEntries == expected.valueFrames,
                   "live records and deleted entries do not add up to the value frames");
+    fuzz::require(loaded.records.size() == qsizetype(expected.live.size()),
+                  "the live records differ from the frames");
 
     checkRepairedFile(data, loaded, typeId);
 
-    for (const auto& [key, entry] : loaded.entries) {
-        fuzz::require(loaded.maxKey && key <= *loaded.maxKey, "a live key above maxKey");
-        fuzz::require(entry.record && entry.record->typeId() == typeId,
+    auto want = expected.live.begin();
+    for (const RecordTable::Entry& e : loaded.records.entries()) {
+        fuzz::require(want != expected.live.end() && want->first == e.key,
+                      "a live key out of order or not in the frames");
+        fuzz::require(loaded.maxKey && e.key <= *loaded.maxKey, "a live key above maxKey");
+        fuzz::require(e.record && e.record->typeId() == typeId,
                       "a record of another kind was loaded");
-        fuzz::require(entry.offset >= 0 && entry.length >= Frame::kMinLength &&
-                          entry.offset + entry.length <= loaded.validLength,
-                      "an entry outside the accepted frames");
-        fuzz::require(Frame::acceptedLength(data, entry.offset) == entry.length,
-                      "an entry that is not an accepted frame");
-        const QByteArrayView frame = data.sliced(entry.offset, entry.length);
-        fuzz::require(Frame::decode(frame).key == key, "an entry under another key");
+        fuzz::require(loaded.records.find(e.key) == e.record, "find disagrees with the listing");
+        const auto [offset, length] = want->second;
+        fuzz::require(Frame::acceptedLength(data, offset) == length,
+                      "a live frame that is not accepted");
+        const QByteArrayView frame = data.sliced(offset, length);
+        fuzz::require(Frame::decode(frame).key == e.key, "a live frame under another key");
         fuzz::checkRoundTrip(frame, codecs);
+        // The record read at open writes back as the record read from its last frame.
+        TextPool pool;
+        const BoxReader::ValueFrame v = [&] {
+            const Frame::Decoded d = Frame::decode(frame);
+            return BoxReader::decodeValue(d.key, d.valueType, d.record, codecs);
+        }();
+        fuzz::require(encoded(e.key, *v.codec->read(v.fields, pool)) == encoded(e.key, *e.record),
+                      "a record was read from another frame");
+        ++want;
     }
 }
 

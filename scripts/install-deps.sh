@@ -10,8 +10,9 @@ PACKAGES=(
   # Qt 6 and friends
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
-  # codecs and archives (libzip's CMake config wants its tools installed)
-  zlib1g-dev libpng-dev libzip-dev zipcmp zipmerge ziptool
+  # codecs and archives (libzip's CMake config wants its tools installed; libdeflate for the
+  # store's per-frame CRC-32)
+  zlib1g-dev libdeflate-dev libpng-dev libzip-dev zipcmp zipmerge ziptool
   # X11 platform code
   libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-shm0-dev
   libxcb-res0-dev libxcb-xfixes0-dev

@@ -2,6 +2,7 @@
 #include "core/VirtualClock.h"
 #include "data/database/BoxBase.h"
 #include "data/database/BoxFile.h"
+#include "data/database/Frame.h"
 #include "data/database/LocalDatabase.h"
 #include "data/database/StoreError.h"
 #include "data/database/daos/ActivitiesDao.h"
@@ -211,6 +212,44 @@ private Q_SLOTS:
         auto again = open();
         QCOMPARE(again->deletedEntries(), 39);
         QCOMPARE(std::static_pointer_cast<EmpSessionModel>(again->get(0))->durationSeconds, 100);
+        await(again->close());
+    }
+
+    void compactionKeepsTheLastFrameOfEachLiveKeyInFileOrder() {
+        const RecordCodec& codec = *m_codecs->find(0);
+        auto box = open();
+        std::vector<std::shared_ptr<EmpSessionModel>> s;
+        for (int i = 0; i < 5; ++i) {
+            s.push_back(session(i));
+            await(box->add(s.back()));
+        }
+        // 60 replacements reach the threshold; deleting key 2 goes over it.
+        for (int round = 1; round <= 20; ++round) {
+            for (int key : {3, 1, 4}) {
+                s[size_t(key)]->durationSeconds = round * 10 + key;
+                await(s[size_t(key)]->save());
+            }
+        }
+        await(box->remove(2));
+        QCOMPARE(box->deletedEntries(), 0);
+        QByteArray expected;
+        for (int key : {0, 3, 1, 4}) {
+            expected += Frame::encodeValue(quint32(key), codec, *s[size_t(key)]);
+        }
+        QFile file(dataPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().toHex(), expected.toHex());
+        await(box->close());
+
+        auto again = open(); // the keys come back out of order from the file
+        QCOMPARE(again->keys(), (QList<quint32>{0, 1, 3, 4}));
+        QCOMPARE(again->deletedEntries(), 0);
+        for (int key : {0, 1, 3, 4}) {
+            auto r = std::static_pointer_cast<EmpSessionModel>(again->get(quint32(key)));
+            QCOMPARE(r->durationSeconds, s[size_t(key)]->durationSeconds);
+            QCOMPARE(r->key(), std::optional<quint32>(quint32(key)));
+        }
+        QCOMPARE(await(again->add(session(9))), 5u);
         await(again->close());
     }
 

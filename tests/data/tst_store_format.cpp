@@ -174,9 +174,42 @@ private Q_SLOTS:
         body[1] = 13;
         body += QByteArray::fromHex("0d") + QByteArray::fromHex("0400000000");
         const BoxReader::Loaded loaded = BoxReader::load(frameWithBody(body), m_codecs, 0);
-        QCOMPARE(loaded.entries.size(), size_t(1));
-        auto s = std::static_pointer_cast<EmpSessionModel>(loaded.entries.at(0).record);
+        QCOMPARE(loaded.records.size(), 1);
+        auto s = std::static_pointer_cast<EmpSessionModel>(loaded.records.find(0));
+        QVERIFY(s);
         QCOMPARE(s->durationSeconds, 2400);
+    }
+
+    void textPoolSharesRepeatsAndKeepsDistinctTextsApart() {
+        // Texts of every length around the word sizes the pool hashes by, differing in one
+        // byte at the start, middle or end, and more of them than its first table holds.
+        QList<QByteArray> texts;
+        for (int length = 0; length <= 70; ++length) {
+            const QByteArray base(length, 'a');
+            texts.push_back(base);
+            for (int at : {0, length / 2, length - 1}) {
+                if (at >= 0 && at < length) {
+                    QByteArray changed = base;
+                    changed[at] = 'b';
+                    texts.push_back(changed);
+                }
+            }
+        }
+        texts.push_back(QByteArray("caf\xc3\xa9"));
+        TextPool pool;
+        QList<QString> first;
+        for (const QByteArray& t : texts) {
+            first.push_back(pool.text(t));
+        }
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QByteArray copy(texts[i].constData(), texts[i].size()); // same text, other bytes
+            const QString again = pool.text(copy);
+            QCOMPARE(again, QString::fromUtf8(texts[i]));
+            QCOMPARE(first[i], again);
+            if (!texts[i].isEmpty() && texts[i].size() <= 64) {
+                QVERIFY2(again.isSharedWith(first[i]), texts[i].constData());
+            }
+        }
     }
 
 private:

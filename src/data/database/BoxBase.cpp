@@ -43,11 +43,18 @@ QCoro::Task<std::shared_ptr<BoxBase>> BoxBase::open(QString directory, QString n
         throw StoreError(StoreError::Kind::Usage,
                          QStringLiteral("No codec is registered for type id %1.").arg(typeId));
     }
+    // The box exists before its file is read, so the worker binds each record as it reads it
+    // and hands over a finished table: the event loop only moves it in.
+    std::shared_ptr<BoxBase> box(new BoxBase);
     QFuture<std::shared_ptr<OpenOutcome>> future =
-        QtConcurrent::run([directory, name, codecs, typeId] {
+        QtConcurrent::run([directory, name, codecs, typeId, owner = std::weak_ptr<BoxBase>(box)] {
             auto outcome = std::make_shared<OpenOutcome>();
+            const BoxReader::Adopt adopt = [&owner](StoredObject& record, quint32 key) {
+                bindTo(record, owner, key);
+            };
             try {
-                outcome->file = BoxFile::open(directory, name, *codecs, typeId, outcome->loaded);
+                outcome->file =
+                    BoxFile::open(directory, name, *codecs, typeId, outcome->loaded, adopt);
                 outcome->ok = true;
             } catch (const StoreError& e) {
                 outcome->kind = e.kind();
@@ -60,7 +67,6 @@ QCoro::Task<std::shared_ptr<BoxBase>> BoxBase::open(QString directory, QString n
         throw StoreError(outcome->kind, outcome->error);
     }
 
-    std::shared_ptr<BoxBase> box(new BoxBase);
     box->m_name = name;
     box->m_typeId = typeId;
     box->m_codecs = std::move(codecs);
@@ -69,33 +75,29 @@ QCoro::Task<std::shared_ptr<BoxBase>> BoxBase::open(QString directory, QString n
     box->m_worker.setMaxThreadCount(1);
     box->m_deletedEntries = outcome->loaded.deletedEntries;
     box->m_nextKey = outcome->loaded.maxKey ? quint64(*outcome->loaded.maxKey) + 1 : 0;
-    for (auto& [key, entry] : outcome->loaded.entries) {
-        box->bind(entry.record, key);
-        box->m_records.emplace_hint(box->m_records.end(), key, std::move(entry.record));
-    }
+    box->m_records = std::move(outcome->loaded.records);
     box->m_open = true;
     co_return box;
 }
 
 std::shared_ptr<StoredObject> BoxBase::get(quint32 key) const {
-    auto it = m_records.find(key);
-    return it == m_records.end() ? nullptr : it->second;
+    return m_records.find(key);
 }
 
 QList<quint32> BoxBase::keys() const {
     QList<quint32> out;
-    out.reserve(static_cast<qsizetype>(m_records.size()));
-    for (const auto& [key, record] : m_records) {
-        out.push_back(key);
+    out.reserve(m_records.size());
+    for (const RecordTable::Entry& e : m_records.entries()) {
+        out.push_back(e.key);
     }
     return out;
 }
 
 std::vector<std::shared_ptr<StoredObject>> BoxBase::values() const {
     std::vector<std::shared_ptr<StoredObject>> out;
-    out.reserve(m_records.size());
-    for (const auto& [key, record] : m_records) {
-        out.push_back(record);
+    out.reserve(static_cast<size_t>(m_records.size()));
+    for (const RecordTable::Entry& e : m_records.entries()) {
+        out.push_back(e.record);
     }
     return out;
 }
@@ -112,6 +114,11 @@ void BoxBase::bind(const std::shared_ptr<StoredObject>& record, quint32 key) {
     record->m_key = key;
 }
 
+void BoxBase::bindTo(StoredObject& record, const std::weak_ptr<BoxBase>& box, quint32 key) {
+    record.m_box = box;
+    record.m_key = key;
+}
+
 void BoxBase::unbind(const std::shared_ptr<StoredObject>& record) {
     if (record) {
         record->m_box.reset();
@@ -119,12 +126,12 @@ void BoxBase::unbind(const std::shared_ptr<StoredObject>& record) {
 }
 
 BoxBase::Undo BoxBase::applyPut(quint32 key, const std::shared_ptr<StoredObject>& record) {
-    std::shared_ptr<StoredObject>& slot = m_records[key];
-    Undo undo{key, slot, record, slot != nullptr};
-    if (slot && slot != record) {
-        unbind(slot);
+    std::shared_ptr<StoredObject> before = m_records.assign(key, record);
+    m_records.settle();
+    Undo undo{key, before, record, before != nullptr};
+    if (before && before != record) {
+        unbind(before);
     }
-    slot = record;
     bind(record, key);
     if (undo.countedDeletion) {
         ++m_deletedEntries;
@@ -181,16 +188,16 @@ QCoro::Task<void> BoxBase::deleteAll(QList<quint32> keys) {
     QByteArray frames;
     std::vector<Undo> undo;
     for (quint32 key : keys) {
-        auto it = m_records.find(key);
-        if (it == m_records.end()) {
+        std::shared_ptr<StoredObject> before = m_records.remove(key);
+        if (!before) {
             continue;
         }
         frames += Frame::encodeDeletion(key);
-        undo.push_back({key, it->second, nullptr, true});
-        unbind(it->second);
-        m_records.erase(it);
+        unbind(before);
+        undo.push_back({key, std::move(before), nullptr, true});
         ++m_deletedEntries;
     }
+    m_records.settle();
     if (undo.empty()) {
         co_return;
     }
@@ -200,23 +207,15 @@ QCoro::Task<void> BoxBase::deleteAll(QList<quint32> keys) {
 QCoro::Task<void> BoxBase::write(QByteArray frames, std::vector<Undo> undo) {
     // Holding ourselves keeps the box alive until the worker has answered.
     std::shared_ptr<BoxBase> self = shared_from_this();
-    std::vector<BoxFile::IndexChange> changes;
-    changes.reserve(undo.size());
-    qsizetype valueLength = frames.size();
-    for (const Undo& u : undo) {
-        changes.push_back(
-            {u.key, u.after == nullptr, u.after == nullptr ? Frame::kDeletionLength : valueLength});
-    }
     BoxFile* file = m_file.get();
-    QFuture<WriteResult> done =
-        QtConcurrent::run(&m_worker, [file, frames = std::move(frames), changes] {
-            try {
-                file->append(frames, changes);
-                return WriteResult{};
-            } catch (const StoreError& e) {
-                return failure(e);
-            }
-        });
+    QFuture<WriteResult> done = QtConcurrent::run(&m_worker, [file, frames = std::move(frames)] {
+        try {
+            file->append(frames);
+            return WriteResult{};
+        } catch (const StoreError& e) {
+            return failure(e);
+        }
+    });
     const WriteResult result = co_await done;
     if (!result.ok) {
         rollBack(undo);
@@ -227,9 +226,7 @@ QCoro::Task<void> BoxBase::write(QByteArray frames, std::vector<Undo> undo) {
 
 void BoxBase::rollBack(const std::vector<Undo>& undo) {
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-        auto current = m_records.find(it->key);
-        const std::shared_ptr<StoredObject> now =
-            current == m_records.end() ? nullptr : current->second;
+        const std::shared_ptr<StoredObject> now = m_records.find(it->key);
         // A later write has already changed this key again: that state wins.
         if (now != it->after) {
             continue;
@@ -241,13 +238,14 @@ void BoxBase::rollBack(const std::vector<Undo>& undo) {
             if (it->after && it->after != it->before) {
                 unbind(it->after);
             }
-            m_records[it->key] = it->before;
+            m_records.assign(it->key, it->before);
             bind(it->before, it->key);
         } else {
             unbind(it->after);
-            m_records.erase(it->key);
+            m_records.remove(it->key);
         }
     }
+    m_records.settle();
 }
 
 QCoro::Task<void> BoxBase::compactIfWorthIt() {

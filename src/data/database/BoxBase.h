@@ -1,12 +1,12 @@
 #pragma once
 
 #include "CodecRegistry.h"
+#include "RecordTable.h"
 #include "StoredObject.h"
 
 #include <QList>
 #include <QString>
 #include <QThreadPool>
-#include <map>
 #include <memory>
 #include <qcoro/qcorotask.h>
 #include <vector>
@@ -33,7 +33,7 @@ public:
     std::shared_ptr<StoredObject> get(quint32 key) const;
     QList<quint32> keys() const;
     std::vector<std::shared_ptr<StoredObject>> values() const;
-    qsizetype length() const { return static_cast<qsizetype>(m_records.size()); }
+    qsizetype length() const { return m_records.size(); }
     qint64 deletedEntries() const { return m_deletedEntries; }
 
     // Each write changes memory at once and completes when its frame is on stable storage;
@@ -64,6 +64,7 @@ private:
 
     void ensureOpen() const;
     void bind(const std::shared_ptr<StoredObject>& record, quint32 key);
+    static void bindTo(StoredObject& record, const std::weak_ptr<BoxBase>& box, quint32 key);
     static void unbind(const std::shared_ptr<StoredObject>& record);
     Undo applyPut(quint32 key, const std::shared_ptr<StoredObject>& record);
     QCoro::Task<void> write(QByteArray frames, std::vector<Undo> undo);
@@ -74,7 +75,7 @@ private:
     int m_typeId = 0;
     std::shared_ptr<const CodecRegistry> m_codecs;
     const RecordCodec* m_codec = nullptr;
-    std::map<quint32, std::shared_ptr<StoredObject>> m_records;
+    RecordTable m_records; // settled between calls
     quint64 m_nextKey = 0;
     qint64 m_deletedEntries = 0;
     bool m_open = false;

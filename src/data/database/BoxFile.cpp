@@ -1,9 +1,11 @@
 #include "BoxFile.h"
 
+#include "Frame.h"
 #include "StoreError.h"
 
 #include <QDebug>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace lumetra {
 
@@ -100,32 +103,13 @@ void writeAll(int fd, const char* data, qsizetype size, qint64 offset, const QSt
     }
 }
 
-// Reads exactly size bytes, or reports how many there were before the file ended.
-qsizetype readAll(int fd, char* data, qsizetype size, qint64 offset, const QString& path) {
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, data + done, static_cast<size_t>(size - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(QStringLiteral("Could not read"), path, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        done += n;
-    }
-    return done;
-}
-
 void dataSync(int fd, const QString& path) {
     if (::fdatasync(fd) != 0) {
         fail(QStringLiteral("Could not flush"), path, errno);
     }
 }
 
-// The whole file, mapped read-only; empty files need no mapping.
+// The first `size` bytes of a file, mapped read-only; nothing to map when that is none.
 class MappedFile final {
 public:
     MappedFile(int fd, qint64 size, const QString& path)
@@ -152,6 +136,63 @@ private:
     qint64 m_size;
 };
 
+[[noreturn]] void unexpectedEof() {
+    throw StoreError(StoreError::Kind::Io,
+                     QStringLiteral("Could not compact box: Unexpected EOF."));
+}
+
+struct FrameSpan {
+    qint64 offset;
+    qint64 length;
+};
+
+// The frames that hold the live records, in file order, from the first `size` bytes the box
+// has written. Every frame there was accepted at open or written by this box, so only lengths
+// and keys are read again. `data` is shorter than `size` when something else cut the file.
+std::vector<FrameSpan> liveFrames(QByteArrayView data, qint64 size) {
+    std::vector<FrameSpan> frames;
+    std::vector<bool> deletion;
+    std::vector<quint64> byKey; // key << 32 | frame number: sorts into file order per key
+    qint64 offset = 0;
+    while (offset < size) {
+        if (data.size() - offset < 4) {
+            unexpectedEof();
+        }
+        quint32 length = 0;
+        for (int i = 3; i >= 0; --i) {
+            length = (length << 8) | static_cast<quint8>(data[offset + i]);
+        }
+        if (length < Frame::kMinLength || offset + length > size) {
+            throw StoreError(
+                StoreError::Kind::Corrupt,
+                QStringLiteral("Could not compact box: a frame at byte %1 changed.").arg(offset));
+        }
+        if (offset + length > data.size()) {
+            unexpectedEof();
+        }
+        const Frame::Decoded frame = Frame::decode(data.sliced(offset, length));
+        byKey.push_back(quint64(frame.key) << 32 | quint64(frames.size()));
+        frames.push_back({offset, length});
+        deletion.push_back(frame.isDeletion);
+        offset += length;
+    }
+    std::sort(byKey.begin(), byKey.end());
+    std::vector<quint32> live;
+    for (size_t i = 0; i < byKey.size(); ++i) {
+        const bool lastOfKey = i + 1 == byKey.size() || (byKey[i + 1] >> 32) != (byKey[i] >> 32);
+        const auto frame = static_cast<quint32>(byKey[i]);
+        if (lastOfKey && !deletion[frame]) {
+            live.push_back(frame);
+        }
+    }
+    std::sort(live.begin(), live.end());
+    std::vector<FrameSpan> out;
+    out.reserve(live.size());
+    for (quint32 frame : live) {
+        out.push_back(frames[frame]);
+    }
+    return out;
+}
 } // namespace
 
 QString BoxFile::dataFileName(const QString& name) {
@@ -175,7 +216,7 @@ BoxFile::~BoxFile() {
 
 std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& name,
                                        const CodecRegistry& codecs, int typeId,
-                                       BoxReader::Loaded& loaded) {
+                                       BoxReader::Loaded& loaded, const BoxReader::Adopt& adopt) {
     std::unique_ptr<BoxFile> box(new BoxFile);
     box->m_directory = directory;
     box->m_dataPath = directory + u'/' + dataFileName(name);
@@ -222,7 +263,7 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& 
     }
     {
         MappedFile mapped(box->m_fd, st.st_size, box->m_dataPath);
-        loaded = BoxReader::load(mapped.view(), codecs, typeId);
+        loaded = BoxReader::load(mapped.view(), codecs, typeId, adopt);
     }
     box->m_size = loaded.validLength;
     if (loaded.damaged) {
@@ -232,13 +273,10 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& 
         }
         dataSync(box->m_fd, box->m_dataPath);
     }
-    for (const auto& [key, entry] : loaded.entries) {
-        box->m_index.emplace(key, std::make_pair(entry.offset, entry.length));
-    }
     return box;
 }
 
-void BoxFile::append(const QByteArray& frames, const std::vector<IndexChange>& changes) {
+void BoxFile::append(const QByteArray& frames) {
     if (m_fd < 0) {
         throw StoreError(StoreError::Kind::Usage, QStringLiteral("The box is closed."));
     }
@@ -256,15 +294,6 @@ void BoxFile::append(const QByteArray& frames, const std::vector<IndexChange>& c
         }
         throw;
     }
-    qint64 offset = m_size;
-    for (const IndexChange& c : changes) {
-        if (c.isDeletion) {
-            m_index.erase(c.key);
-        } else {
-            m_index[c.key] = {offset, c.length};
-        }
-        offset += c.length;
-    }
     m_size += frames.size();
 }
 
@@ -272,35 +301,26 @@ void BoxFile::compact() {
     if (m_fd < 0 || m_broken) {
         return;
     }
-    std::vector<std::pair<qint64, std::pair<quint32, qint64>>> live; // offset -> key, length
-    live.reserve(m_index.size());
-    for (const auto& [key, where] : m_index) {
-        live.push_back({where.first, {key, where.second}});
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        fail(QStringLiteral("Could not read"), m_dataPath, errno);
     }
-    std::sort(live.begin(), live.end());
+    const MappedFile mapped(m_fd, std::min<qint64>(st.st_size, m_size), m_dataPath);
+    const QByteArrayView data = mapped.view();
+    const std::vector<FrameSpan> live = liveFrames(data, m_size);
 
     const int out = openPrivate(m_compactionPath, O_WRONLY | O_CREAT | O_TRUNC);
-    std::map<quint32, std::pair<qint64, qint64>> index;
     qint64 written = 0;
     try {
         QByteArray buffer;
         buffer.reserve(kCompactionBufferSize * 2);
-        qint64 newOffset = 0;
         const auto flush = [&] {
             writeAll(out, buffer.constData(), buffer.size(), written, m_compactionPath);
             written += buffer.size();
             buffer.clear();
         };
-        for (const auto& [offset, keyAndLength] : live) {
-            const qint64 length = keyAndLength.second;
-            const qsizetype at = buffer.size();
-            buffer.resize(at + length);
-            if (readAll(m_fd, buffer.data() + at, length, offset, m_dataPath) != length) {
-                throw StoreError(StoreError::Kind::Io,
-                                 QStringLiteral("Could not compact box: Unexpected EOF."));
-            }
-            index[keyAndLength.first] = {newOffset, length};
-            newOffset += length;
+        for (const FrameSpan& frame : live) {
+            buffer.append(data.sliced(frame.offset, frame.length));
             if (buffer.size() >= kCompactionBufferSize) {
                 flush();
             }
@@ -327,7 +347,6 @@ void BoxFile::compact() {
     ::close(m_fd);
     m_fd = fresh;
     m_size = written;
-    m_index = std::move(index);
     syncDirectory(m_directory);
 }
 

@@ -4,9 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <map>
 #include <memory>
-#include <vector>
 
 namespace lumetra {
 
@@ -14,25 +12,21 @@ namespace lumetra {
 // uses it from one worker thread at a time, so no disk wait ever lands on the event loop.
 class BoxFile final {
 public:
-    // What one write does to the live frames, for compaction to know what to copy.
-    struct IndexChange {
-        quint32 key;
-        bool isDeletion;
-        qsizetype length; // of the frame, as appended
-    };
-
     ~BoxFile();
     Q_DISABLE_COPY_MOVE(BoxFile)
 
     // Locks the box, restores or creates its data file, reads it and cuts off a damaged tail.
     static std::unique_ptr<BoxFile> open(const QString& directory, const QString& name,
                                          const CodecRegistry& codecs, int typeId,
-                                         BoxReader::Loaded& loaded);
+                                         BoxReader::Loaded& loaded,
+                                         const BoxReader::Adopt& adopt = {});
 
     // Appends the frames and flushes them to stable storage. On failure the file is cut
     // back to where it was, so a later write never lands behind a torn frame.
-    void append(const QByteArray& frames, const std::vector<IndexChange>& changes);
-    // Copies the live frames into a fresh file that then takes the data file's place.
+    void append(const QByteArray& frames);
+    // Copies the live frames into a fresh file that then takes the data file's place. Which
+    // frames are live is read from the file itself: compaction is rare, and a box holds no
+    // index of its frames in the meantime.
     void compact();
     // Closes the data file, releases the lock and deletes the lock file.
     void close();
@@ -55,7 +49,6 @@ private:
     int m_lockFd = -1;
     qint64 m_size = 0;
     bool m_broken = false; // a failed write could not be undone on disk
-    std::map<quint32, std::pair<qint64, qint64>> m_index; // key -> offset, length
 };
 
 } // namespace lumetra

@@ -53,8 +53,33 @@ qsizetype scan(QByteArrayView data, const CodecRegistry& codecs, const Visitor& 
     return offset;
 }
 
-Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId) {
+namespace {
+
+// An upper bound on the records a file can yield, from the frame lengths alone: growing the
+// table by doubling would touch several times its final memory.
+qsizetype countValueFrames(QByteArrayView data) {
+    qsizetype count = 0;
+    qsizetype offset = 0;
+    while (data.size() - offset >= 4) {
+        quint32 length = 0;
+        for (int i = 3; i >= 0; --i) {
+            length = (length << 8) | static_cast<quint8>(data[offset + i]);
+        }
+        if (length < Frame::kMinLength || length > data.size() - offset) {
+            break;
+        }
+        count += length > Frame::kDeletionLength ? 1 : 0;
+        offset += length;
+    }
+    return count;
+}
+
+} // namespace
+
+Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
+            const Adopt& adopt) {
     Loaded out;
+    out.records.reserve(countValueFrames(data));
     TextPool pool;
     Visitor visitor;
     visitor.onValue = [&](const ValueFrame& v) {
@@ -64,27 +89,25 @@ Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId
                                  .arg(v.codec->typeId())
                                  .arg(expectedTypeId));
         }
-        Entry entry{v.codec->readChecked(v.fields, pool), v.offset, v.length};
-        // Keys mostly arrive in ascending order: a new highest key goes in without a search.
-        const bool highest = out.entries.empty() || v.key > out.entries.rbegin()->first;
-        auto it = highest ? out.entries.end() : out.entries.lower_bound(v.key);
-        if (it != out.entries.end() && it->first == v.key) {
-            it->second = std::move(entry);
+        std::shared_ptr<StoredObject> record = v.codec->readChecked(v.fields, pool);
+        if (adopt) {
+            adopt(*record, v.key);
+        }
+        if (out.records.assign(v.key, std::move(record))) {
             ++out.deletedEntries;
-        } else {
-            out.entries.emplace_hint(it, v.key, std::move(entry));
         }
         if (!out.maxKey || v.key > *out.maxKey) {
             out.maxKey = v.key;
         }
     };
     visitor.onDeletion = [&](quint32 key) {
-        if (out.entries.erase(key) != 0) {
+        if (out.records.remove(key)) {
             ++out.deletedEntries;
         }
     };
     out.validLength = scan(data, codecs, visitor);
     out.damaged = out.validLength < data.size();
+    out.records.settle();
     return out;
 }
 

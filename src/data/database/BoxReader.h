@@ -2,10 +2,10 @@
 
 #include "CodecRegistry.h"
 #include "FieldValue.h"
+#include "RecordTable.h"
 
 #include <QByteArrayView>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -37,22 +37,20 @@ qsizetype scan(QByteArrayView data, const CodecRegistry& codecs, const Visitor& 
 ValueFrame decodeValue(quint32 key, quint8 valueType, QByteArrayView record,
                        const CodecRegistry& codecs);
 
-struct Entry {
-    std::shared_ptr<StoredObject> record;
-    qsizetype offset;
-    qsizetype length;
-};
-
 struct Loaded {
-    std::map<quint32, Entry> entries;
+    RecordTable records;           // settled
     std::optional<quint32> maxKey; // highest key of any value frame read
     qint64 deletedEntries = 0;
     qsizetype validLength = 0;
     bool damaged = false;
 };
 
+// Called for each record as it is read, before any later frame can replace it.
+using Adopt = std::function<void(StoredObject& record, quint32 key)>;
+
 // Builds the live records of a box; every record must be of expectedTypeId.
-Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId);
+Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
+            const Adopt& adopt = {});
 
 } // namespace BoxReader
 

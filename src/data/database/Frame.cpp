@@ -6,7 +6,7 @@
 #include "RecordCodec.h"
 #include "StoreError.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace lumetra::Frame {
 
@@ -32,16 +32,9 @@ void finish(QByteArray& bytes) {
 } // namespace
 
 quint32 crc32(QByteArrayView data) {
-    uLong crc = ::crc32(0L, Z_NULL, 0);
-    const auto* p = reinterpret_cast<const Bytef*>(data.data());
-    qsizetype left = data.size();
-    while (left > 0) {
-        const uInt chunk = static_cast<uInt>(qMin<qsizetype>(left, 1 << 30));
-        crc = ::crc32(crc, p, chunk);
-        p += chunk;
-        left -= chunk;
-    }
-    return static_cast<quint32>(crc);
+    // The same CRC-32 as zlib's; libdeflate's folds with carry-less multiplies, which keeps a
+    // check per frame (many short inputs) cheaper than zlib over the whole file at once.
+    return libdeflate_crc32(0, data.data(), static_cast<size_t>(data.size()));
 }
 
 QByteArray encodeValue(quint32 key, const RecordCodec& codec, const StoredObject& record) {

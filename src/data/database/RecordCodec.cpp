@@ -48,6 +48,13 @@ std::optional<QString> RecordCodec::optionalText(const DecodedFields& f, int num
     return pool.text(f.at(number).text);
 }
 
+std::optional<QString> RecordCodec::optionalOwnText(const DecodedFields& f, int number) {
+    if (!f.has(number) || f.at(number).type == ValueType::None) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(f.at(number).text);
+}
+
 qint64 RecordCodec::integer(const DecodedFields& f, int number, qint64 fallback) {
     if (!f.has(number) || f.at(number).type == ValueType::None) {
         return fallback;

@@ -40,6 +40,9 @@ protected:
 
     static QString text(const DecodedFields& f, int number, TextPool& pool);
     static std::optional<QString> optionalText(const DecodedFields& f, int number, TextPool& pool);
+    // For a text that every record has its own of (a server id): pooling it would only fill
+    // the pool.
+    static std::optional<QString> optionalOwnText(const DecodedFields& f, int number);
     // A field with a default reads as that default when it is absent or none.
     static qint64 integer(const DecodedFields& f, int number, qint64 fallback = 0);
     static std::optional<qint64> optionalInteger(const DecodedFields& f, int number);

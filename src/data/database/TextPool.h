@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
+#include <cstring>
+#include <vector>
 
 namespace lumetra {
 
 // Shares one QString among the many records that repeat a short text (session types,
 // employee, project and task ids), which keeps opening a large box fast and its memory small.
+// Looked up for nearly every text field of every record, so it is a plain open-addressing
+// table that compares a stored hash before any bytes.
 class TextPool final {
 public:
     TextPool() = default;
@@ -18,22 +21,91 @@ public:
         if (utf8.size() > kMaxPooledBytes) {
             return QString::fromUtf8(utf8);
         }
-        auto it = m_pool.constFind(utf8);
-        if (it != m_pool.constEnd()) {
-            return *it;
-        }
-        if (m_pool.size() >= kMaxEntries) {
-            return QString::fromUtf8(utf8);
+        const quint64 h = hash(utf8);
+        if (!m_slots.empty()) {
+            const size_t mask = m_slots.size() - 1;
+            for (size_t i = h & mask;; i = (i + 1) & mask) {
+                Slot& s = m_slots[i];
+                if (s.hash == 0) {
+                    break;
+                }
+                if (s.hash == h && s.key == utf8) {
+                    return s.text;
+                }
+            }
         }
         QString s = QString::fromUtf8(utf8);
-        m_pool.insert(utf8, s);
+        if (m_size < kMaxEntries) {
+            insert(h, utf8, s);
+        }
         return s;
     }
 
 private:
+    struct Slot {
+        quint64 hash = 0; // 0: empty
+        QByteArrayView key;
+        QString text;
+    };
+
     static constexpr qsizetype kMaxPooledBytes = 64;
     static constexpr qsizetype kMaxEntries = 4096;
-    QHash<QByteArrayView, QString> m_pool;
+
+    static quint64 load(const char* p, size_t n) {
+        quint64 w = 0;
+        std::memcpy(&w, p, n);
+        return w;
+    }
+
+    static quint64 hash(QByteArrayView bytes) {
+        const char* p = bytes.data();
+        const auto n = static_cast<size_t>(bytes.size());
+        quint64 h = 0x9e3779b97f4a7c15ULL ^ n;
+        // Whole words, the last one overlapping the one before; short texts in two halves.
+        quint64 last;
+        if (n >= 8) {
+            for (size_t i = 0; i + 8 < n; i += 8) {
+                h = (h ^ load(p + i, 8)) * 0xff51afd7ed558ccdULL;
+                h ^= h >> 32;
+            }
+            last = load(p + n - 8, 8);
+        } else if (n >= 4) {
+            last = load(p, 4) << 32 | load(p + n - 4, 4);
+        } else {
+            last = n == 0 ? 0
+                          : quint64(quint8(p[0])) << 16 | quint64(quint8(p[n / 2])) << 8 |
+                                quint8(p[n - 1]);
+        }
+        h = (h ^ last) * 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 29;
+        return h == 0 ? 1 : h;
+    }
+
+    void insert(quint64 h, QByteArrayView key, const QString& text) {
+        if (static_cast<size_t>(m_size + 1) * 2 > m_slots.size()) {
+            std::vector<Slot> old = std::exchange(
+                m_slots, std::vector<Slot>(m_slots.empty() ? 64 : m_slots.size() * 2));
+            for (Slot& s : old) {
+                if (s.hash != 0) {
+                    place(s.hash, s.key, std::move(s.text));
+                }
+            }
+        }
+        place(h, key, text);
+        ++m_size;
+    }
+
+    void place(quint64 h, QByteArrayView key, QString text) {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = h & mask;
+        while (m_slots[i].hash != 0) {
+            i = (i + 1) & mask;
+        }
+        m_slots[i] = Slot{h, key, std::move(text)};
+    }
+
+    std::vector<Slot> m_slots; // a power of two in size, at most half full
+    qsizetype m_size = 0;
 };
 
 } // namespace lumetra

@@ -37,7 +37,7 @@ std::shared_ptr<StoredObject> EmpSessionModelAdapter::build(const DecodedFields&
     r->durationSeconds = integer(f, 6, 0);
     r->notes = optionalText(f, 7, pool);
     r->syncToServer = integer(f, 8, 0);
-    r->serverSessionId = optionalText(f, 9, pool);
+    r->serverSessionId = optionalOwnText(f, 9);
     return r;
 }
 
