@@ -1,5 +1,7 @@
 #include "CompositeIdleTimeReader.h"
 
+#include "core/utils/ErrorText.h"
+
 #include <QDebug>
 #include <QStringList>
 #include <exception>
@@ -7,19 +9,7 @@
 
 namespace lumetra {
 
-namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 CompositeIdleTimeReader::CompositeIdleTimeReader(std::vector<Source> sources)
     : m_sources(std::move(sources)) {}

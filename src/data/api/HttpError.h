@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpResponse.h"
+#include "core/utils/ErrorText.h"
 
 #include <QString>
 #include <optional>
@@ -9,7 +10,7 @@
 namespace lumetra {
 
 // The one failure type of every server call.
-class HttpError final : public std::runtime_error {
+class HttpError final : public std::runtime_error, public DescribedError {
 public:
     enum class Kind {
         connectionTimeout,
@@ -46,6 +47,7 @@ public:
     // The kind and the message (and the cause on a line of its own), as the client's log prints
     // it: "HttpError [badResponse]: The server replied with status 500".
     QString toString() const;
+    QString describe() const override { return toString(); }
 
 private:
     Kind m_kind;

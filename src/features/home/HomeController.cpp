@@ -19,7 +19,6 @@
 
 namespace lumetra {
 
-using home::errorText;
 using home::kBreak;
 using home::kIdle;
 using home::kWork;

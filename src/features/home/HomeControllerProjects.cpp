@@ -9,8 +9,6 @@
 
 namespace lumetra {
 
-using home::errorText;
-
 namespace {
 void log(const QString& line) {
     qInfo().noquote() << line;

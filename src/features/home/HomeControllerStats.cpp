@@ -8,8 +8,6 @@
 
 namespace lumetra {
 
-using home::errorText;
-
 namespace {
 void log(const QString& line) {
     qInfo().noquote() << line;

@@ -1,20 +1,6 @@
 #include "HomeControllerText.h"
 
-#include "data/api/HttpError.h"
-
 namespace lumetra::home {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpError& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 QString logTime(const QDateTime& time) {
     // The clock has millisecond resolution, so the microsecond digits are always zero and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/ErrorText.h"
+
 #include <QDateTime>
 #include <QString>
 #include <exception>
@@ -7,8 +9,6 @@
 
 namespace lumetra::home {
 
-// The text of a failure as the user and the log see it.
-QString errorText(const std::exception_ptr& error);
 // A local time in log lines: "2025-03-07 14:05:09.042".
 QString logTime(const QDateTime& time);
 // A missing value prints as "null".

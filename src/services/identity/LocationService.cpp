@@ -1,5 +1,6 @@
 #include "LocationService.h"
 
+#include "core/utils/ErrorText.h"
 #include "data/api/HttpError.h"
 #include "data/api/PlainHttpClient.h"
 #include "services/preferences/Preferences.h"
@@ -17,15 +18,6 @@ const QString kPath = QStringLiteral("/json?fields=city,regionName,country,statu
 
 void locationLog(const QString& line) {
     qInfo().noquote() << line;
-}
-
-QString describe(const std::exception& error) {
-    if (const auto* http = dynamic_cast<const HttpError*>(&error)) {
-        QString text = http->toString();
-        text.replace(u'\n', u' ');
-        return text;
-    }
-    return QString::fromUtf8(error.what());
 }
 
 bool isDirectionControl(char32_t c) {
@@ -102,7 +94,7 @@ QCoro::Task<std::optional<QString>> LocationService::fetchAndCacheCity() {
             }
         }
     } catch (const std::exception& e) {
-        failure = describe(e);
+        failure = errorText(e);
     }
     if (!self) {
         co_return std::nullopt;

@@ -1,5 +1,6 @@
 #include "IdleDetectionService.h"
 
+#include "core/utils/ErrorText.h"
 #include "platform/IdleTimeReader.h"
 #include "services/notifications/NotificationService.h"
 
@@ -11,19 +12,7 @@
 
 namespace lumetra {
 
-namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 IdleDetectionService::IdleDetectionService(Clock& clock, ReaderFactory makeReader,
                                            NotificationService& notifications,
