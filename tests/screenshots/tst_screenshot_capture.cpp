@@ -6,15 +6,21 @@
 #include "WireSamples.h"
 #include "core/SystemClock.h"
 #include "core/VirtualClock.h"
+#include "core/utils/JsonText.h"
 #include "core/utils/PlatformUtils.h"
 #include "data/api/ApiClient.h"
 #include "data/api/endpoints/ActivityApi.h"
+#include "data/api/endpoints/SessionApi.h"
+#include "data/api/endpoints/WindowLogApi.h"
 #include "data/api/endpoints/WireBodies.h"
 #include "data/database/LocalDatabase.h"
 #include "data/database/daos/ActivitiesDao.h"
+#include "data/database/daos/SessionsDao.h"
+#include "data/database/models/EmpSessionModel.h"
 #include "fake-servers/FakeServers.h"
 #include "services/screenshots/ScreenshotService.h"
 #include "services/shutdown/ShutdownService.h"
+#include "services/sync/SyncService.h"
 #include "support/LogCapture.h"
 #include "support/TestCoro.h"
 
@@ -224,6 +230,45 @@ private Q_SLOTS:
         await(m_api->uploadActivity(body));
         QCOMPARE(m_servers->violations().size(), 0);
         QCOMPARE(m_servers->activities().size(), 1);
+    }
+
+    // The capture stored while the work session had no server id yet goes out with the
+    // synchroniser's next run, under the id the session got meanwhile.
+    void deferredUploadIsSentByTheSynchroniser() {
+        startService(std::nullopt, QStringLiteral("4201"));
+        await(m_service->captureAndSave());
+        QTRY_VERIFY(!m_service->isBusy());
+        QCOMPARE(m_servers->activities().size(), 0);
+
+        SessionsDao& sessions = m_db->sessionsDao();
+        std::shared_ptr<EmpSessionModel> work;
+        for (int i = 0; i <= 7; ++i) {
+            auto s = std::make_shared<EmpSessionModel>(kCaptureMs, QStringLiteral("1001"),
+                                                       std::nullopt, QStringLiteral("WORK"),
+                                                       kCaptureMs, std::nullopt, kCaptureMs);
+            s->endTimeMs = kCaptureMs + 60'000;
+            s->syncToServer = 1;
+            s->serverSessionId = QString::number(40 + i);
+            const quint32 key = await(sessions.insertSession(s));
+            if (key == 7) {
+                work = s;
+            }
+        }
+        QVERIFY(work);
+
+        std::shared_ptr<ActivityApi> api = m_api;
+        auto sessionApi = std::make_shared<SessionApi>(m_api->client());
+        SyncService sync(
+            *m_db, *m_clock, [sessionApi] { return sessionApi; }, [api] { return api; },
+            [] { return std::shared_ptr<WindowLogApi>(); });
+        await(sync.syncNow());
+
+        QCOMPARE(m_servers->activities().size(), 1);
+        QCOMPARE(
+            JsonText::toText(m_servers->activities().front().value(QStringLiteral("session_id"))),
+            std::optional<QString>(QStringLiteral("47")));
+        QCOMPARE(activities().getUnsyncedActivities().size(), size_t(0));
+        QCOMPARE(m_servers->violations().size(), 0);
     }
 
     void failedGrabStoresNothing() {
