@@ -10,6 +10,8 @@
 #include "services/sync/SyncService.h"
 #include "support/TestCoro.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -65,7 +67,15 @@ void TrackingDayTest::morningReachesTheServerOnceEach() {
             }
             agent.idle->idleMs = clock.nowMs() + 1000 - lastInput;
             clock.advance(1000);
-            QTest::qWait(0);
+            // Virtual time stands still while a request is on the wire, so real latency never
+            // looks like a time-out or an expired token.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const auto replies = registry.network().findChildren<QNetworkReply*>();
+                    return std::none_of(replies.begin(), replies.end(),
+                                        [](QNetworkReply* r) { return r->isRunning(); });
+                },
+                10'000));
         }
     };
     live(25 * 60, 0);           // busy at the keyboard
