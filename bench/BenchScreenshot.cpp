@@ -217,23 +217,23 @@ int main(int argc, char** argv) {
     }
     std::printf("screen      grab shm ms  copy ms  grab/copy  grab plain ms  worker ms  libpng ms  "
                 "ratio  scale ms  loop stall ms  png KiB  base64 KiB  thumb KiB\n");
-    for (const QString& spec : parser.value(QStringLiteral("sizes")).split(QLatin1Char(','))) {
-        const QStringList wh = spec.split(QLatin1Char('x'));
+    for (const QString& size : parser.value(QStringLiteral("sizes")).split(QLatin1Char(','))) {
+        const QStringList wh = size.split(QLatin1Char('x'));
         const int width = wh.value(0).toInt();
         const int height = wh.value(1).toInt();
         if (width < 1 || height < 1) {
-            std::fprintf(stderr, "bad size %s\n", qPrintable(spec));
+            std::fprintf(stderr, "bad size %s\n", qPrintable(size));
             return 2;
         }
         Xvfb xvfb(width, height);
         if (xvfb.display().isEmpty()) {
-            std::fprintf(stderr, "Xvfb did not start for %s\n", qPrintable(spec));
+            std::fprintf(stderr, "Xvfb did not start for %s\n", qPrintable(size));
             return 1;
         }
         // Kept open to the end: Xvfb clears the root when its last client leaves.
         xcb_connection_t* painter = xcb_connect(xvfb.display().constData(), nullptr);
         if (!paint(painter, desktopLike(width, height))) {
-            std::fprintf(stderr, "could not paint %s\n", qPrintable(spec));
+            std::fprintf(stderr, "could not paint %s\n", qPrintable(size));
             return 1;
         }
         XcbScreenGrabber shared(xvfb.display());
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
         std::printf("%-10s  %11.1f  %7.1f  %9.2f  %13.1f  %9.1f  %9.1f  %5.2f  %8.1f  %13.1f  "
                     "%7.0f  %10.0f  "
                     "%9.1f\n",
-                    qPrintable(spec), g, c, g / c, median(grabPlain), w, f, w / f, median(scale),
+                    qPrintable(size), g, c, g / c, median(grabPlain), w, f, w / f, median(scale),
                     *std::max_element(stall.begin(), stall.end()), pngBytes / 1024.0,
                     base64Chars / 1024.0, thumbBytes / 1024.0);
         xcb_disconnect(painter);

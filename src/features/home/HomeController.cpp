@@ -22,6 +22,7 @@ namespace lumetra {
 using home::kBreak;
 using home::kIdle;
 using home::kWork;
+using home::log;
 using home::logTime;
 using home::orNull;
 
@@ -29,10 +30,6 @@ namespace {
 
 constexpr int kDefaultScreenshotsPerHour = 6;
 const QString kNullServerId = QStringLiteral("null");
-
-void log(const QString& line) {
-    qInfo().noquote() << line;
-}
 
 } // namespace
 
@@ -339,16 +336,7 @@ QCoro::Task<void> HomeController::closeCurrentSession() {
     cancelElapsedTimer();
     m_deps.screenshots.stop();
     co_await m_deps.windowTracker.stop();
-    if (!m_workSessionLocalId) {
-        co_return;
-    }
-    const quint32 key = *m_workSessionLocalId;
-    const QDateTime now = m_deps.clock.now();
-    log(QStringLiteral("[Session] WORK STOP   | localId: %1 | elapsed: %2s | at: %3")
-            .arg(QString::number(key), QString::number(m_state.elapsedSeconds), logTime(now)));
-    co_await closeAndReport(key, now);
-    runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
-    m_workSessionLocalId.reset();
+    co_await endRecord(m_workSessionLocalId, QStringLiteral("WORK STOP  "), true);
 }
 
 // ---- breaks -----------------------------------------------------------------------------------
@@ -391,16 +379,7 @@ QCoro::Task<void> HomeController::endBreak() {
 
 QCoro::Task<void> HomeController::endBreakSession() {
     cancelElapsedTimer();
-    if (!m_breakSessionLocalId) {
-        co_return;
-    }
-    const quint32 key = *m_breakSessionLocalId;
-    const QDateTime now = m_deps.clock.now();
-    log(QStringLiteral("[Session] BREAK STOP  | localId: %1 | elapsed: %2s | at: %3")
-            .arg(QString::number(key), QString::number(m_state.elapsedSeconds), logTime(now)));
-    co_await closeAndReport(key, now);
-    runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
-    m_breakSessionLocalId.reset();
+    co_await endRecord(m_breakSessionLocalId, QStringLiteral("BREAK STOP "), true);
 }
 
 // ---- idle -------------------------------------------------------------------------------------
@@ -446,15 +425,7 @@ QCoro::Task<void> HomeController::endIdleImpl() {
 }
 
 QCoro::Task<void> HomeController::endIdleSession() {
-    if (!m_idleSessionLocalId) {
-        co_return;
-    }
-    const quint32 key = *m_idleSessionLocalId;
-    const QDateTime now = m_deps.clock.now();
-    log(QStringLiteral("[Session] IDLE STOP   | localId: %1 | elapsed: %2s | at: %3")
-            .arg(QString::number(key), QString::number(m_state.elapsedSeconds), logTime(now)));
-    co_await closeAndReport(key, now);
-    m_idleSessionLocalId.reset();
+    co_await endRecord(m_idleSessionLocalId, QStringLiteral("IDLE STOP  "), false);
 }
 
 // ---- stop -------------------------------------------------------------------------------------
@@ -485,6 +456,23 @@ QCoro::Task<void> HomeController::stopSessionImpl() {
 SessionsDao::Session HomeController::newSession(const QString& type, qint64 nowMs) const {
     return std::make_shared<EmpSessionModel>(nowMs, member(), m_state.currentProjectId, type, nowMs,
                                              m_state.currentTaskId, nowMs);
+}
+
+QCoro::Task<void> HomeController::endRecord(std::optional<quint32>& localId, QString label,
+                                            bool requestSync) {
+    if (!localId) {
+        co_return;
+    }
+    const quint32 key = *localId;
+    const QDateTime now = m_deps.clock.now();
+    log(QStringLiteral("[Session] %1 | localId: %2 | elapsed: %3s | at: %4")
+            .arg(label, QString::number(key), QString::number(m_state.elapsedSeconds),
+                 logTime(now)));
+    co_await closeAndReport(key, now);
+    if (requestSync) {
+        runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
+    }
+    localId.reset();
 }
 
 QCoro::Task<void> HomeController::closeAndReport(quint32 key, QDateTime end) {

@@ -115,6 +115,8 @@ private:
     void handleIdleState(IdleState state);
 
     SessionsDao::Session newSession(const QString& type, qint64 nowMs) const;
+    // Closes the record in the slot, reports its end and empties the slot.
+    QCoro::Task<void> endRecord(std::optional<quint32>& localId, QString label, bool requestSync);
     QCoro::Task<void> closeAndReport(quint32 key, QDateTime end);
     QCoro::Task<void> postSessionToServer(QString type, std::optional<quint32> localId,
                                           QString member, qint64 startMs);

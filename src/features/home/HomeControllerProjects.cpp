@@ -9,11 +9,7 @@
 
 namespace lumetra {
 
-namespace {
-void log(const QString& line) {
-    qInfo().noquote() << line;
-}
-} // namespace
+using home::log;
 
 void HomeController::applyProjects(const QList<ProjectModel>& list, bool* matched) {
     const std::optional<ProjectModel> previous = m_state.selectedProject;

@@ -8,11 +8,7 @@
 
 namespace lumetra {
 
-namespace {
-void log(const QString& line) {
-    qInfo().noquote() << line;
-}
-} // namespace
+using home::log;
 
 QCoro::Task<void> HomeController::loadStats() {
     const auto self = shared_from_this();

@@ -1,6 +1,12 @@
 #include "HomeControllerText.h"
 
+#include <QDebug>
+
 namespace lumetra::home {
+
+void log(const QString& line) {
+    qInfo().noquote() << line;
+}
 
 QString logTime(const QDateTime& time) {
     // The clock has millisecond resolution, so the microsecond digits are always zero and

@@ -9,6 +9,8 @@
 
 namespace lumetra::home {
 
+// One printed diagnostic line.
+void log(const QString& line);
 // A local time in log lines: "2025-03-07 14:05:09.042".
 QString logTime(const QDateTime& time);
 // A missing value prints as "null".

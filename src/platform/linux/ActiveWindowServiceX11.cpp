@@ -224,8 +224,8 @@ std::optional<ActiveWindowInfo> ActiveWindowServiceX11::describe(xcb_window_t wi
         askProperty(c, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 64);
     std::optional<xcb_res_query_client_ids_cookie_t> clientIdsCookie;
     if (m_x11->hasClientIds()) {
-        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        clientIdsCookie = xcb_res_query_client_ids(c, 1, &spec);
+        xcb_res_client_id_spec_t wanted{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        clientIdsCookie = xcb_res_query_client_ids(c, 1, &wanted);
     }
 
     const Property netName = takeProperty(c, netNameCookie);
