@@ -48,7 +48,7 @@ QByteArray encoded(quint32 key, const StoredObject& record) {
 // Opening cuts the file at validLength and appends there: what it then holds must read back
 // whole, with the earlier records intact and the new frame applied.
 void checkRepairedFile(QByteArrayView data, const BoxReader::Loaded& loaded, int typeId) {
-    const std::vector<RecordTable::Entry>& before = loaded.records.entries();
+    const RecordTable::Entries& before = loaded.records.entries();
     const quint32 key = before.empty() ? 0 : before.front().key;
     const QByteArray repaired =
         data.first(loaded.validLength).toByteArray() + Frame::encodeDeletion(key);
@@ -111,6 +111,24 @@ void checkLoaded(QByteArrayView data, const BoxReader::Loaded& loaded, int typeI
     }
 }
 
+// Everything an open reports, as text: records, counters, or the error it fails with.
+QByteArray outcome(QByteArrayView data, int typeId, qsizetype pieceBytes) {
+    QByteArray out;
+    try {
+        const BoxReader::Loaded loaded =
+            BoxReader::load(data, fuzz::agentCodecs(), typeId, {}, pieceBytes);
+        out += QByteArray::number(loaded.validLength) + ' ' +
+               QByteArray::number(loaded.deletedEntries) + ' ' +
+               QByteArray::number(loaded.maxKey ? qint64(*loaded.maxKey) : -1) + '\n';
+        for (const RecordTable::Entry& e : loaded.records.entries()) {
+            out += encoded(e.key, *e.record).toHex() + '\n';
+        }
+    } catch (const StoreError& e) {
+        out += e.message().toUtf8();
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -126,6 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         }
         // Outside the try: a check that throws is a finding, not an expected outcome.
         checkLoaded(data, *loaded, typeId);
+    }
+    // Cut into pieces of a frame or two, decoded side by side, the file must read the same.
+    for (int typeId = 0; typeId < 4; ++typeId) {
+        fuzz::require(outcome(data, typeId, 40) ==
+                          outcome(data, typeId, static_cast<qsizetype>(size) + 1),
+                      "the pieces of a file read otherwise than the whole");
     }
     return 0;
 }

@@ -74,6 +74,52 @@ private Q_SLOTS:
         compareListing(table, expected);
     }
 
+    // Building a table from a file's changes in their own memory must leave what applying
+    // them one by one leaves, and count the same replaced and deleted entries.
+    void replayMatchesApplyingEachChange_data() {
+        QTest::addColumn<quint32>("keyRange");
+        QTest::addColumn<int>("deletePercent");
+        QTest::newRow("ascending, no deletions") << 0u << 0;
+        QTest::newRow("few keys, many replacements") << 12u << 20;
+        QTest::newRow("wide keys, mostly deletions") << 3000u << 70;
+    }
+    void replayMatchesApplyingEachChange() {
+        QFETCH(quint32, keyRange);
+        QFETCH(int, deletePercent);
+        QRandomGenerator random(keyRange + quint32(deletePercent));
+        RecordTable::Entries changes;
+        RecordTable applied;
+        qint64 droppedApplying = 0;
+        for (quint32 step = 0; step < 3000; ++step) {
+            const quint32 key = keyRange == 0 ? step : random.bounded(keyRange);
+            std::shared_ptr<StoredObject> record;
+            if (int(random.bounded(100)) >= deletePercent) {
+                record = std::make_shared<Marker>();
+            }
+            changes.push_back({key, record});
+            const bool present = applied.find(key) != nullptr;
+            if (record) {
+                applied.assign(key, record);
+            } else {
+                applied.remove(key);
+            }
+            droppedApplying += present ? 1 : 0;
+        }
+        applied.settle();
+        qint64 dropped = 0;
+        const RecordTable replayed = RecordTable::replay(std::move(changes), dropped);
+        QCOMPARE(dropped, droppedApplying);
+        QCOMPARE(replayed.size(), applied.size());
+        std::map<quint32, std::shared_ptr<StoredObject>> expected;
+        for (const RecordTable::Entry& e : applied.entries()) {
+            expected.emplace(e.key, e.record);
+        }
+        compareListing(replayed, expected);
+        for (quint32 key = 0; key < keyRange + 2; ++key) {
+            QCOMPARE(replayed.find(key), applied.find(key));
+        }
+    }
+
 private:
     static void compareListing(const RecordTable& table,
                                const std::map<quint32, std::shared_ptr<StoredObject>>& expected) {

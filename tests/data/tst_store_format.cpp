@@ -212,7 +212,65 @@ private Q_SLOTS:
         }
     }
 
+    // Opening cuts a large file into pieces decoded side by side; where the cuts fall must
+    // not change what it reads, where it stops, or the error it stops with.
+    void pieceSizeChangesNothing_data() {
+        QTest::addColumn<QByteArray>("file");
+        QList<QByteArray> frames;
+        for (quint32 i = 0; i < 40; ++i) {
+            auto s = sampleSession();
+            s->durationSeconds = i;
+            // New keys, then replacements and keys below the highest, with deletions between.
+            const quint32 key = i < 20 ? i * 2 : (i * 7) % 45;
+            frames.push_back(i % 9 == 8 ? Frame::encodeDeletion((i * 5) % 40)
+                                        : Frame::encodeValue(key, sessionCodec(), *s));
+        }
+        const QByteArray whole = frames.join();
+        QTest::newRow("intact") << whole;
+        QTest::newRow("torn tail") << whole.left(whole.size() - 7);
+        QByteArray badCrc = whole;
+        const qsizetype middle = frames.mid(0, 23).join().size();
+        badCrc[middle + 20] = char(badCrc[middle + 20] ^ 0x40);
+        QTest::newRow("bad checksum in the middle") << badCrc;
+        const QByteArray undecodable = frameWithBody(QByteArray::fromHex("6400"));
+        QTest::newRow("undecodable frame in the middle")
+            << frames.mid(0, 23).join() + undecodable + frames.mid(23).join();
+        QTest::newRow("undecodable frame after a bad checksum")
+            << badCrc.left(middle + frames[23].size()) + undecodable + frames.mid(24).join();
+        QTest::newRow("bad length in the middle")
+            << frames.mid(0, 30).join() + QByteArray::fromHex("03000000") + frames.mid(30).join();
+    }
+    void pieceSizeChangesNothing() {
+        QFETCH(QByteArray, file);
+        const auto outcome = [&](qsizetype pieceBytes) {
+            QStringList lines;
+            try {
+                const BoxReader::Loaded loaded =
+                    BoxReader::load(file, m_codecs, EmpSessionModel::kTypeId, {}, pieceBytes);
+                lines << QStringLiteral("valid %1 damaged %2 dropped %3 maxKey %4")
+                             .arg(loaded.validLength)
+                             .arg(loaded.damaged)
+                             .arg(loaded.deletedEntries)
+                             .arg(loaded.maxKey ? qint64(*loaded.maxKey) : -1);
+                for (const RecordTable::Entry& e : loaded.records.entries()) {
+                    lines << QString::fromLatin1(
+                        Frame::encodeValue(e.key, sessionCodec(), *e.record).toHex());
+                }
+            } catch (const StoreError& e) {
+                lines << e.message();
+            }
+            return lines;
+        };
+        const QStringList whole = outcome(BoxReader::kDefaultPieceBytes);
+        QVERIFY(whole.size() > 1 || !whole.front().startsWith(u"valid"));
+        for (qsizetype pieceBytes : {1, 150, 1000}) {
+            QCOMPARE(outcome(pieceBytes), whole);
+        }
+    }
+
 private:
+    const RecordCodec& sessionCodec() const { return *m_codecs.find(EmpSessionModel::kTypeId); }
+
     CodecRegistry m_codecs;
 };
 

@@ -41,6 +41,12 @@ public:
         std::memcpy(&d, &bits, sizeof d);
         return d;
     }
+    // What is left, for a caller that parses it in place and then skips what it used.
+    QByteArrayView rest() const { return m_data.sliced(m_pos); }
+    void skip(qsizetype n) {
+        need(n);
+        m_pos += n;
+    }
     QByteArrayView readBytes(qsizetype n) {
         need(n);
         QByteArrayView v = m_data.sliced(m_pos, n);

@@ -136,6 +136,28 @@ private:
     qint64 m_size;
 };
 
+// The first `size` bytes of a file, read into memory. Opening walks every byte once; copying
+// them in with read() costs less than taking a page fault per mapped page on first touch.
+QByteArray readPrefix(int fd, qint64 size, const QString& path) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, static_cast<size_t>(size - done), done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(QStringLiteral("Could not read"), path, errno);
+        }
+        if (n == 0) {
+            bytes.truncate(done); // cut short by someone else meanwhile: the rest is gone
+            break;
+        }
+        done += n;
+    }
+    return bytes;
+}
+
 [[noreturn]] void unexpectedEof() {
     throw StoreError(StoreError::Kind::Io,
                      QStringLiteral("Could not compact box: Unexpected EOF."));
@@ -262,8 +284,8 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& 
         fail(QStringLiteral("Could not read"), box->m_dataPath, errno);
     }
     {
-        MappedFile mapped(box->m_fd, st.st_size, box->m_dataPath);
-        loaded = BoxReader::load(mapped.view(), codecs, typeId, adopt);
+        const QByteArray bytes = readPrefix(box->m_fd, st.st_size, box->m_dataPath);
+        loaded = BoxReader::load(bytes, codecs, typeId, adopt);
     }
     box->m_size = loaded.validLength;
     if (loaded.damaged) {

@@ -6,6 +6,14 @@
 #include "TextPool.h"
 #include "ValueCodec.h"
 
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
 namespace lumetra::BoxReader {
 
 ValueFrame decodeValue(quint32 key, quint8 valueType, QByteArrayView record,
@@ -55,10 +63,23 @@ qsizetype scan(QByteArrayView data, const CodecRegistry& codecs, const Visitor& 
 
 namespace {
 
-// An upper bound on the records a file can yield, from the frame lengths alone: growing the
-// table by doubling would touch several times its final memory.
-qsizetype countValueFrames(QByteArrayView data) {
-    qsizetype count = 0;
+// Where the pieces of a file begin, worked out from the frame lengths alone: the checksums
+// are the pieces' own work. The walk stops where scan() would stop for a bad length, so a
+// frame at `end` (when it is before the file's end) is never accepted.
+struct Layout {
+    struct Span {
+        qsizetype begin;
+        qsizetype end;
+        qsizetype frames;
+    };
+    std::vector<Span> pieces;
+    qsizetype end = 0;
+};
+
+Layout layOut(QByteArrayView data, qsizetype pieceBytes) {
+    Layout out;
+    qsizetype begin = 0;
+    qsizetype frames = 0;
     qsizetype offset = 0;
     while (data.size() - offset >= 4) {
         quint32 length = 0;
@@ -68,46 +89,180 @@ qsizetype countValueFrames(QByteArrayView data) {
         if (length < Frame::kMinLength || length > data.size() - offset) {
             break;
         }
-        count += length > Frame::kDeletionLength ? 1 : 0;
+        ++frames;
         offset += length;
+        if (offset - begin >= pieceBytes) {
+            out.pieces.push_back({begin, offset, frames});
+            begin = offset;
+            frames = 0;
+        }
     }
-    return count;
+    if (offset > begin) {
+        out.pieces.push_back({begin, offset, frames});
+    }
+    out.end = offset;
+    return out;
 }
+
+// What one piece of the file says, written into its own stretch of the table's array in
+// file order, up to its first frame that is not accepted or cannot be decoded.
+struct alignas(64) Piece {
+    qsizetype written = 0;
+    std::optional<quint32> maxKey;
+    std::optional<qsizetype> notAcceptedAt;
+    std::exception_ptr error;
+
+    bool stopped() const { return notAcceptedAt || error; }
+};
+
+// Counts in locals and writes the piece once: pieces decoded on other threads sit next to it.
+void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out,
+                 QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId) {
+    TextPool pool;
+    qsizetype offset = span.begin;
+    qsizetype written = 0;
+    std::optional<quint32> maxKey;
+    try {
+        while (offset < span.end) {
+            const std::optional<qsizetype> length = Frame::acceptedLength(data, offset);
+            if (!length) {
+                piece.notAcceptedAt = offset;
+                break;
+            }
+            RecordTable::Entry& change = out[written];
+            try {
+                const Frame::Decoded frame = Frame::decode(data.sliced(offset, *length));
+                change.key = frame.key;
+                if (!frame.isDeletion) {
+                    const ValueFrame v =
+                        decodeValue(frame.key, frame.valueType, frame.record, codecs);
+                    if (v.codec->typeId() != expectedTypeId) {
+                        throw StoreError(
+                            StoreError::Kind::Corrupt,
+                            QStringLiteral("A record of type id %1 where type id %2 belongs.")
+                                .arg(v.codec->typeId())
+                                .arg(expectedTypeId));
+                    }
+                    change.record = v.codec->readChecked(v.fields, pool);
+                    maxKey = std::max(maxKey.value_or(0), frame.key);
+                }
+            } catch (const StoreError& e) {
+                throw StoreError(
+                    e.kind(), QStringLiteral("Frame at byte %1: %2").arg(offset).arg(e.message()));
+            }
+            ++written;
+            offset += *length;
+        }
+    } catch (...) {
+        piece.error = std::current_exception();
+    }
+    piece.written = written;
+    piece.maxKey = maxKey;
+}
+
+// Runs work(i) for every i below count, on the calling thread and on whichever threads of
+// the global pool are idle right now. Each index is taken by the thread that runs it, so the
+// caller only ever waits for work already under way: a helper that starts late finds none
+// left, and a busy pool (every box opening at once) costs nothing but the parallelism.
+// work(i) returns false to say that no index above i needs running.
+class PieceRunner final {
+public:
+    static void run(qsizetype count, std::function<bool(qsizetype)> work) {
+        auto shared = std::make_shared<PieceRunner>(count, std::move(work));
+        const int helpers =
+            static_cast<int>(std::min<qsizetype>(count, QThread::idealThreadCount())) - 1;
+        for (int i = 0; i < helpers; ++i) {
+            if (!QThreadPool::globalInstance()->tryStart([shared] { shared->takeAll(); })) {
+                break;
+            }
+        }
+        shared->takeAll();
+        QMutexLocker lock(&shared->m_mutex);
+        while (shared->m_finished < count) {
+            shared->m_allFinished.wait(&shared->m_mutex);
+        }
+    }
+
+    PieceRunner(qsizetype count, std::function<bool(qsizetype)> work)
+        : m_count(count)
+        , m_work(std::move(work))
+        , m_last(count - 1) {}
+
+private:
+    void takeAll() {
+        for (;;) {
+            const qsizetype i = m_next.fetch_add(1);
+            if (i >= m_count) {
+                return;
+            }
+            if (i <= m_last.load() && !m_work(i)) {
+                qsizetype last = m_last.load();
+                while (i < last && !m_last.compare_exchange_weak(last, i)) {
+                }
+            }
+            QMutexLocker lock(&m_mutex);
+            if (++m_finished == m_count) {
+                m_allFinished.wakeAll();
+            }
+        }
+    }
+
+    const qsizetype m_count;
+    const std::function<bool(qsizetype)> m_work;
+    std::atomic<qsizetype> m_next{0};
+    std::atomic<qsizetype> m_last; // no index above it needs running
+    QMutex m_mutex;
+    QWaitCondition m_allFinished;
+    qsizetype m_finished = 0;
+};
 
 } // namespace
 
 Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
-            const Adopt& adopt) {
+            const Adopt& adopt, qsizetype pieceBytes) {
+    const Layout layout = layOut(data, std::max<qsizetype>(pieceBytes, 1));
+    std::vector<qsizetype> firstChange(layout.pieces.size());
+    qsizetype frames = 0;
+    for (size_t i = 0; i < layout.pieces.size(); ++i) {
+        firstChange[i] = frames;
+        frames += layout.pieces[i].frames;
+    }
+    RecordTable::Entries changes(static_cast<size_t>(frames));
+    std::vector<Piece> pieces(layout.pieces.size());
+    PieceRunner::run(static_cast<qsizetype>(pieces.size()), [&](qsizetype i) {
+        const auto at = static_cast<size_t>(i);
+        decodePiece(layout.pieces[at], pieces[at], changes.data() + firstChange[at], data, codecs,
+                    expectedTypeId);
+        return !pieces[at].stopped();
+    });
+
+    // Pieces before the first that stopped wrote every frame they hold, so the changes that
+    // count are one run from the start.
     Loaded out;
-    out.records.reserve(countValueFrames(data));
-    TextPool pool;
-    Visitor visitor;
-    visitor.onValue = [&](const ValueFrame& v) {
-        if (v.codec->typeId() != expectedTypeId) {
-            throw StoreError(StoreError::Kind::Corrupt,
-                             QStringLiteral("A record of type id %1 where type id %2 belongs.")
-                                 .arg(v.codec->typeId())
-                                 .arg(expectedTypeId));
+    out.validLength = layout.end;
+    qsizetype counted = frames;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        if (piece.maxKey) {
+            out.maxKey = std::max(out.maxKey.value_or(0), *piece.maxKey);
         }
-        std::shared_ptr<StoredObject> record = v.codec->readChecked(v.fields, pool);
-        if (adopt) {
-            adopt(*record, v.key);
+        if (piece.error) {
+            std::rethrow_exception(piece.error);
         }
-        if (out.records.assign(v.key, std::move(record))) {
-            ++out.deletedEntries;
+        if (piece.notAcceptedAt) {
+            out.validLength = *piece.notAcceptedAt;
+            counted = firstChange[i] + piece.written;
+            break;
         }
-        if (!out.maxKey || v.key > *out.maxKey) {
-            out.maxKey = v.key;
-        }
-    };
-    visitor.onDeletion = [&](quint32 key) {
-        if (out.records.remove(key)) {
-            ++out.deletedEntries;
-        }
-    };
-    out.validLength = scan(data, codecs, visitor);
+    }
+    changes.resize(static_cast<size_t>(counted));
+    out.records = RecordTable::replay(std::move(changes), out.deletedEntries);
     out.damaged = out.validLength < data.size();
-    out.records.settle();
+    if (adopt) {
+        for (const RecordTable::Entry& e : out.records.entries()) {
+            adopt(*e.record, e.key);
+        }
+    }
     return out;
 }
 

@@ -45,12 +45,17 @@ struct Loaded {
     bool damaged = false;
 };
 
-// Called for each record as it is read, before any later frame can replace it.
+// Called once for each record that is live when the whole file has been read.
 using Adopt = std::function<void(StoredObject& record, quint32 key)>;
 
-// Builds the live records of a box; every record must be of expectedTypeId.
+// A large file is cut at frame boundaries into pieces of about this many bytes, decoded on
+// idle threads of the global pool alongside the caller and then applied in file order.
+inline constexpr qsizetype kDefaultPieceBytes = 1 << 20;
+
+// Builds the live records of a box; every record must be of expectedTypeId. Accepts and
+// rejects exactly what scan() does, whatever the piece size.
 Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
-            const Adopt& adopt = {});
+            const Adopt& adopt = {}, qsizetype pieceBytes = kDefaultPieceBytes);
 
 } // namespace BoxReader
 

@@ -7,6 +7,7 @@
 #include "TextPool.h"
 
 #include <memory>
+#include <mutex>
 
 namespace lumetra {
 
@@ -32,6 +33,20 @@ public:
 
     // Fails unless every field the schema knows is present with its type, or may be absent.
     void check(const DecodedFields& fields) const;
+
+private:
+    // The schema as bit masks by field number, so checking a record is a few operations.
+    struct Masks {
+        quint32 required = 0;
+        quint32 ints = 0;
+        quint32 texts = 0;
+        quint32 noneAllowed = 0;
+    };
+    const Masks& masks() const;
+    [[noreturn]] void fail(const DecodedFields& fields, int number) const;
+
+    mutable std::once_flag m_masksOnce;
+    mutable Masks m_masks;
 
 protected:
     // Called only after check() passed, so the accessors below cannot fail.

@@ -83,7 +83,7 @@ void RecordTable::settle() {
         m_holes = 0;
     }
     if (!m_late.empty()) {
-        std::vector<Entry> merged;
+        Entries merged;
         merged.reserve(m_sorted.size() + m_late.size());
         auto late = m_late.begin();
         for (Entry& e : m_sorted) {
@@ -100,7 +100,57 @@ void RecordTable::settle() {
     }
 }
 
-const std::vector<RecordTable::Entry>& RecordTable::entries() const {
+RecordTable RecordTable::replay(Entries changes, qint64& dropped) {
+    RecordTable table;
+    // The sorted part grows at the front of the array while the changes are read behind it.
+    size_t sorted = 0;
+    const auto find = [&](quint32 key) -> Entry* {
+        const auto end = changes.begin() + static_cast<std::ptrdiff_t>(sorted);
+        const auto it = std::lower_bound(changes.begin(), end, key, keyBelow);
+        return it != end && it->key == key ? &*it : nullptr;
+    };
+    for (Entry& change : changes) {
+        const quint32 key = change.key;
+        std::shared_ptr<StoredObject> record = std::move(change.record);
+        if (record && (sorted == 0 || key > changes[sorted - 1].key)) {
+            changes[sorted++] = Entry{key, std::move(record)};
+            ++table.m_live;
+            continue;
+        }
+        if (Entry* e = find(key)) {
+            if (e->record) {
+                ++dropped;
+                --table.m_live;
+                ++table.m_holes;
+            }
+            if (record) {
+                --table.m_holes;
+                ++table.m_live;
+            }
+            e->record = std::move(record);
+            continue;
+        }
+        const auto late = table.m_late.find(key);
+        if (late != table.m_late.end()) {
+            ++dropped;
+            if (record) {
+                late->second = std::move(record);
+            } else {
+                table.m_late.erase(late);
+                --table.m_live;
+            }
+        } else if (record) {
+            table.m_late.emplace(key, std::move(record));
+            ++table.m_live;
+        }
+    }
+    changes.resize(sorted);
+    table.m_sorted = std::move(changes);
+    table.settle();
+    return table;
+}
+
+const RecordTable::Entries& RecordTable::entries() const {
     Q_ASSERT(m_holes == 0 && m_late.empty());
     return m_sorted;
 }

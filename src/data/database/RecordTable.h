@@ -18,9 +18,15 @@ namespace lumetra {
 class RecordTable final {
 public:
     struct Entry {
-        quint32 key;
+        quint32 key = 0;
         std::shared_ptr<StoredObject> record; // null: a hole left by remove()
     };
+    using Entries = std::vector<Entry>;
+
+    // The table that a file's changes leave, applied in file order (a null record deletes its
+    // key), built in the memory of `changes` itself. Adds every replaced or deleted entry to
+    // `dropped`. The result is settled.
+    static RecordTable replay(Entries changes, qint64& dropped);
 
     RecordTable() = default;
     RecordTable(RecordTable&&) noexcept = default;
@@ -36,16 +42,15 @@ public:
     // Takes the key out; returns its record, null when the key was absent.
     std::shared_ptr<StoredObject> remove(quint32 key);
     void settle();
-    void reserve(qsizetype records) { m_sorted.reserve(static_cast<size_t>(records)); }
 
     // Live records in ascending key order; only after settle().
-    const std::vector<Entry>& entries() const;
+    const Entries& entries() const;
 
 private:
     Entry* slot(quint32 key);
     const Entry* slot(quint32 key) const;
 
-    std::vector<Entry> m_sorted;
+    Entries m_sorted;
     std::map<quint32, std::shared_ptr<StoredObject>> m_late; // new keys below the highest
     qsizetype m_live = 0;
     qsizetype m_holes = 0;

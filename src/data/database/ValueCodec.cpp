@@ -17,36 +17,56 @@ qint64 toInteger(double d) {
     return static_cast<qint64>(d);
 }
 
-double readDouble(BinaryReader& in) {
-    const quint64 bits = qFromLittleEndian<quint64>(in.readBytes(8).data());
+[[noreturn]] void tooShort() {
+    throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Not enough bytes available."));
+}
+
+double loadDouble(const char* p) {
+    const quint64 bits = qFromLittleEndian<quint64>(p);
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return d;
 }
 
-// Fills a FieldValue that holds its defaults; opening a box runs this for every field.
-void readInto(BinaryReader& in, FieldValue& v) {
-    const quint8 type = in.readByte();
+// Reads one value at p, moving p past it; sets the type and the one member it names. Works
+// on a plain pointer: opening a box runs this for every field of every record.
+inline void parseValue(const char*& p, const char* end, FieldValue& v) {
+    const auto need = [&](qsizetype n) {
+        if (end - p < n) {
+            tooShort();
+        }
+    };
+    need(1);
+    const quint8 type = quint8(*p++);
     switch (type) {
     case quint8(ValueType::None):
         v.type = ValueType::None;
         break;
     case quint8(ValueType::Int):
+        need(8);
         v.type = ValueType::Int;
-        v.intValue = toInteger(readDouble(in));
+        v.intValue = toInteger(loadDouble(p));
+        p += 8;
         break;
     case quint8(ValueType::Real):
+        need(8);
         v.type = ValueType::Real;
-        v.realValue = readDouble(in);
+        v.realValue = loadDouble(p);
+        p += 8;
         break;
     case quint8(ValueType::Bool):
+        need(1);
         v.type = ValueType::Bool;
-        v.boolValue = in.readByte() != 0;
+        v.boolValue = *p++ != 0;
         break;
     case quint8(ValueType::Text): {
+        need(4);
+        const qsizetype n = qFromLittleEndian<quint32>(p);
+        p += 4;
+        need(n);
         v.type = ValueType::Text;
-        const quint32 n = in.readUint32();
-        v.text = in.readBytes(static_cast<qsizetype>(n));
+        v.text = QByteArrayView(p, n);
+        p += n;
         break;
     }
     default:
@@ -58,25 +78,43 @@ void readInto(BinaryReader& in, FieldValue& v) {
 } // namespace
 
 FieldValue read(BinaryReader& in) {
-    FieldValue v;
-    readInto(in, v);
+    const QByteArrayView bytes = in.rest();
+    const char* p = bytes.data();
+    FieldValue v{};
+    parseValue(p, p + bytes.size(), v);
+    in.skip(p - bytes.data());
     return v;
 }
 
 DecodedFields readFields(BinaryReader& in) {
+    const QByteArrayView bytes = in.rest();
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
     DecodedFields fields;
     FieldValue skipped;
-    const int count = in.readByte();
-    for (int i = 0; i < count; ++i) {
-        const int number = in.readByte();
-        const bool known = number < kMaxKnownFields;
-        FieldValue& slot = known ? fields.values[static_cast<size_t>(number)] : skipped;
-        slot = FieldValue{};
-        readInto(in, slot);
-        if (known) {
-            fields.present |= 1U << number;
-        }
+    if (p == end) {
+        tooShort();
     }
+    const int count = quint8(*p++);
+    for (int i = 0; i < count; ++i) {
+        if (p == end) {
+            tooShort();
+        }
+        const int number = quint8(*p++);
+        if (number >= kMaxKnownFields) {
+            parseValue(p, end, skipped);
+            continue;
+        }
+        FieldValue& slot = fields.values[static_cast<size_t>(number)];
+        parseValue(p, end, slot);
+        // A repeated number keeps its last value, and only that value's type.
+        const quint32 bit = 1U << number;
+        fields.present |= bit;
+        fields.ints = (fields.ints & ~bit) | (slot.type == ValueType::Int ? bit : 0);
+        fields.texts = (fields.texts & ~bit) | (slot.type == ValueType::Text ? bit : 0);
+        fields.nones = (fields.nones & ~bit) | (slot.type == ValueType::None ? bit : 0);
+    }
+    in.skip(p - bytes.data());
     return fields;
 }
 
