@@ -32,6 +32,9 @@ BoxBase::WriteResult failure(const StoreError& e) {
 
 BoxBase::~BoxBase() {
     m_worker.waitForDone();
+    if (m_link != nullptr) {
+        m_link->release();
+    }
 }
 
 QCoro::Task<std::shared_ptr<BoxBase>> BoxBase::open(QString directory, QString name,
@@ -46,11 +49,24 @@ QCoro::Task<std::shared_ptr<BoxBase>> BoxBase::open(QString directory, QString n
     // The box exists before its file is read, so the worker binds each record as it reads it
     // and hands over a finished table: the event loop only moves it in.
     std::shared_ptr<BoxBase> box(new BoxBase);
+    box->m_link = new BoxLink(box);
+    box->m_link->retain();
     QFuture<std::shared_ptr<OpenOutcome>> future =
-        QtConcurrent::run([directory, name, codecs, typeId, owner = std::weak_ptr<BoxBase>(box)] {
+        QtConcurrent::run([directory, name, codecs, typeId, link = box->m_link] {
             auto outcome = std::make_shared<OpenOutcome>();
-            const BoxReader::Adopt adopt = [&owner](StoredObject& record, quint32 key) {
-                bindTo(record, owner, key);
+            // Fresh records, bound on the decoding threads: one count for the whole piece.
+            const BoxReader::Adopt adopt = [link](RecordTable::Entry* entries, qsizetype count) {
+                qint64 records = 0;
+                for (qsizetype i = 0; i < count; ++i) {
+                    records += entries[i].record ? 1 : 0;
+                }
+                link->retain(records);
+                for (qsizetype i = 0; i < count; ++i) {
+                    if (StoredObject* record = entries[i].record.get()) {
+                        record->m_link = link;
+                        record->m_key = entries[i].key;
+                    }
+                }
             };
             try {
                 outcome->file =
@@ -110,18 +126,17 @@ void BoxBase::ensureOpen() const {
 }
 
 void BoxBase::bind(const std::shared_ptr<StoredObject>& record, quint32 key) {
-    record->m_box = weak_from_this();
+    if (record->m_link != m_link) {
+        unbind(record);
+        m_link->retain();
+        record->m_link = m_link;
+    }
     record->m_key = key;
 }
 
-void BoxBase::bindTo(StoredObject& record, const std::weak_ptr<BoxBase>& box, quint32 key) {
-    record.m_box = box;
-    record.m_key = key;
-}
-
 void BoxBase::unbind(const std::shared_ptr<StoredObject>& record) {
-    if (record) {
-        record->m_box.reset();
+    if (record && record->m_link != nullptr) {
+        std::exchange(record->m_link, nullptr)->release();
     }
 }
 
@@ -169,7 +184,7 @@ QCoro::Task<void> BoxBase::put(quint32 key, std::shared_ptr<StoredObject> record
             StoreError::Kind::Usage,
             QStringLiteral("The box %1 does not hold this kind of record.").arg(m_name));
     }
-    if (record->isInBox() && (record->m_box.lock().get() != this || record->m_key != key)) {
+    if (record->isInBox() && (record->m_link != m_link || record->m_key != key)) {
         throw StoreError(StoreError::Kind::Usage,
                          QStringLiteral("The record is already stored under another key."));
     }
@@ -286,7 +301,7 @@ QCoro::Task<void> BoxBase::close() {
 }
 
 QCoro::Task<void> StoredObject::save() {
-    std::shared_ptr<BoxBase> box = m_box.lock();
+    std::shared_ptr<BoxBase> box = m_link != nullptr ? m_link->box() : nullptr;
     std::shared_ptr<StoredObject> self = box ? box->get(m_key) : nullptr;
     if (!box || self.get() != this) {
         throw StoreError(StoreError::Kind::Usage, QStringLiteral("The record is not in a box."));

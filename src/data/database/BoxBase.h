@@ -64,7 +64,6 @@ private:
 
     void ensureOpen() const;
     void bind(const std::shared_ptr<StoredObject>& record, quint32 key);
-    static void bindTo(StoredObject& record, const std::weak_ptr<BoxBase>& box, quint32 key);
     static void unbind(const std::shared_ptr<StoredObject>& record);
     Undo applyPut(quint32 key, const std::shared_ptr<StoredObject>& record);
     QCoro::Task<void> write(QByteArray frames, std::vector<Undo> undo);
@@ -79,6 +78,7 @@ private:
     quint64 m_nextKey = 0;
     qint64 m_deletedEntries = 0;
     bool m_open = false;
+    BoxLink* m_link = nullptr;       // the box's own count on it; every bound record holds one more
     std::unique_ptr<BoxFile> m_file; // touched only on m_worker's thread once open
     QThreadPool m_worker;            // declared last: joined before m_file goes away
 

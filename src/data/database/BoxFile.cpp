@@ -1,6 +1,7 @@
 #include "BoxFile.h"
 
 #include "Frame.h"
+#include "ParallelPieces.h"
 #include "StoreError.h"
 
 #include <QDebug>
@@ -137,23 +138,40 @@ private:
 };
 
 // The first `size` bytes of a file, read into memory. Opening walks every byte once; copying
-// them in with read() costs less than taking a page fault per mapped page on first touch.
+// them in with read() costs less than taking a page fault per mapped page on first touch,
+// and a large file is read in parts side by side.
 QByteArray readPrefix(int fd, qint64 size, const QString& path) {
+    constexpr qint64 kPart = 1 << 20;
     QByteArray bytes(size, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, static_cast<size_t>(size - done), done);
-        if (n < 0) {
-            if (errno == EINTR) {
+    std::vector<qint64> got(static_cast<size_t>((size + kPart - 1) / kPart));
+    std::vector<int> errors(got.size(), 0);
+    runPieces(static_cast<qsizetype>(got.size()), [&](qsizetype part) {
+        const auto at = static_cast<size_t>(part);
+        const qint64 begin = part * kPart;
+        const qint64 length = std::min(kPart, size - begin);
+        while (got[at] < length) {
+            const ssize_t n = ::pread(fd, bytes.data() + begin + got[at],
+                                      static_cast<size_t>(length - got[at]), begin + got[at]);
+            if (n < 0 && errno == EINTR) {
                 continue;
             }
-            fail(QStringLiteral("Could not read"), path, errno);
+            if (n <= 0) {
+                errors[at] = n < 0 ? errno : 0;
+                return false;
+            }
+            got[at] += n;
         }
-        if (n == 0) {
-            bytes.truncate(done); // cut short by someone else meanwhile: the rest is gone
+        return true;
+    });
+    for (size_t part = 0; part < got.size(); ++part) {
+        if (errors[part] != 0) {
+            fail(QStringLiteral("Could not read"), path, errors[part]);
+        }
+        if (got[part] < std::min(kPart, size - qint64(part) * kPart)) {
+            // Cut short by someone else meanwhile: what follows is gone.
+            bytes.truncate(qsizetype(qint64(part) * kPart + got[part]));
             break;
         }
-        done += n;
     }
     return bytes;
 }

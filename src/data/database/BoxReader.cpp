@@ -2,16 +2,12 @@
 
 #include "BinaryReader.h"
 #include "Frame.h"
+#include "ParallelPieces.h"
 #include "StoreError.h"
 #include "TextPool.h"
 #include "ValueCodec.h"
 
-#include <QMutex>
-#include <QThread>
-#include <QThreadPool>
-#include <QWaitCondition>
 #include <algorithm>
-#include <atomic>
 #include <exception>
 
 namespace lumetra::BoxReader {
@@ -117,7 +113,8 @@ struct alignas(64) Piece {
 
 // Counts in locals and writes the piece once: pieces decoded on other threads sit next to it.
 void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out,
-                 QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId) {
+                 QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
+                 const Adopt& adopt) {
     TextPool pool;
     qsizetype offset = span.begin;
     qsizetype written = 0;
@@ -156,65 +153,12 @@ void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out
     } catch (...) {
         piece.error = std::current_exception();
     }
+    if (adopt) {
+        adopt(out, written);
+    }
     piece.written = written;
     piece.maxKey = maxKey;
 }
-
-// Runs work(i) for every i below count, on the calling thread and on whichever threads of
-// the global pool are idle right now. Each index is taken by the thread that runs it, so the
-// caller only ever waits for work already under way: a helper that starts late finds none
-// left, and a busy pool (every box opening at once) costs nothing but the parallelism.
-// work(i) returns false to say that no index above i needs running.
-class PieceRunner final {
-public:
-    static void run(qsizetype count, std::function<bool(qsizetype)> work) {
-        auto shared = std::make_shared<PieceRunner>(count, std::move(work));
-        const int helpers =
-            static_cast<int>(std::min<qsizetype>(count, QThread::idealThreadCount())) - 1;
-        for (int i = 0; i < helpers; ++i) {
-            if (!QThreadPool::globalInstance()->tryStart([shared] { shared->takeAll(); })) {
-                break;
-            }
-        }
-        shared->takeAll();
-        QMutexLocker lock(&shared->m_mutex);
-        while (shared->m_finished < count) {
-            shared->m_allFinished.wait(&shared->m_mutex);
-        }
-    }
-
-    PieceRunner(qsizetype count, std::function<bool(qsizetype)> work)
-        : m_count(count)
-        , m_work(std::move(work))
-        , m_last(count - 1) {}
-
-private:
-    void takeAll() {
-        for (;;) {
-            const qsizetype i = m_next.fetch_add(1);
-            if (i >= m_count) {
-                return;
-            }
-            if (i <= m_last.load() && !m_work(i)) {
-                qsizetype last = m_last.load();
-                while (i < last && !m_last.compare_exchange_weak(last, i)) {
-                }
-            }
-            QMutexLocker lock(&m_mutex);
-            if (++m_finished == m_count) {
-                m_allFinished.wakeAll();
-            }
-        }
-    }
-
-    const qsizetype m_count;
-    const std::function<bool(qsizetype)> m_work;
-    std::atomic<qsizetype> m_next{0};
-    std::atomic<qsizetype> m_last; // no index above it needs running
-    QMutex m_mutex;
-    QWaitCondition m_allFinished;
-    qsizetype m_finished = 0;
-};
 
 } // namespace
 
@@ -229,10 +173,10 @@ Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId
     }
     RecordTable::Entries changes(static_cast<size_t>(frames));
     std::vector<Piece> pieces(layout.pieces.size());
-    PieceRunner::run(static_cast<qsizetype>(pieces.size()), [&](qsizetype i) {
+    runPieces(static_cast<qsizetype>(pieces.size()), [&](qsizetype i) {
         const auto at = static_cast<size_t>(i);
         decodePiece(layout.pieces[at], pieces[at], changes.data() + firstChange[at], data, codecs,
-                    expectedTypeId);
+                    expectedTypeId, adopt);
         return !pieces[at].stopped();
     });
 
@@ -258,11 +202,6 @@ Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId
     changes.resize(static_cast<size_t>(counted));
     out.records = RecordTable::replay(std::move(changes), out.deletedEntries);
     out.damaged = out.validLength < data.size();
-    if (adopt) {
-        for (const RecordTable::Entry& e : out.records.entries()) {
-            adopt(*e.record, e.key);
-        }
-    }
     return out;
 }
 

@@ -45,12 +45,13 @@ struct Loaded {
     bool damaged = false;
 };
 
-// Called once for each record that is live when the whole file has been read.
-using Adopt = std::function<void(StoredObject& record, quint32 key)>;
+// Called with each piece's entries in file order (a null record is a deletion), on the thread
+// that decoded them, before any of them can be dropped; pieces of one file call it at once.
+using Adopt = std::function<void(RecordTable::Entry* entries, qsizetype count)>;
 
 // A large file is cut at frame boundaries into pieces of about this many bytes, decoded on
 // idle threads of the global pool alongside the caller and then applied in file order.
-inline constexpr qsizetype kDefaultPieceBytes = 1 << 20;
+inline constexpr qsizetype kDefaultPieceBytes = 256 << 10;
 
 // Builds the live records of a box; every record must be of expectedTypeId. Accepts and
 // rejects exactly what scan() does, whatever the piece size.

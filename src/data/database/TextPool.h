@@ -29,7 +29,7 @@ public:
                 if (s.hash == 0) {
                     break;
                 }
-                if (s.hash == h && s.key == utf8) {
+                if (s.hash == h && sameBytes(s.key, utf8)) {
                     return s.text;
                 }
             }
@@ -55,6 +55,19 @@ private:
         quint64 w = 0;
         std::memcpy(&w, p, n);
         return w;
+    }
+
+    // Pooled texts are short: two overlapping words settle most of them without a call.
+    static bool sameBytes(QByteArrayView a, QByteArrayView b) {
+        const auto n = static_cast<size_t>(a.size());
+        if (n != static_cast<size_t>(b.size())) {
+            return false;
+        }
+        if (n >= 8 && n <= 16) {
+            return load(a.data(), 8) == load(b.data(), 8) &&
+                   load(a.data() + n - 8, 8) == load(b.data() + n - 8, 8);
+        }
+        return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
     }
 
     static quint64 hash(QByteArrayView bytes) {
