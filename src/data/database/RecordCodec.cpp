@@ -53,37 +53,4 @@ void RecordCodec::fail(const DecodedFields& fields, int number) const {
                      QStringLiteral("Field %1 has the wrong type.").arg(described));
 }
 
-QString RecordCodec::text(const DecodedFields& f, int number, TextPool& pool) {
-    return pool.text(f.at(number).text);
-}
-
-std::optional<QString> RecordCodec::optionalText(const DecodedFields& f, int number,
-                                                 TextPool& pool) {
-    if (!f.has(number) || f.at(number).type == ValueType::None) {
-        return std::nullopt;
-    }
-    return pool.text(f.at(number).text);
-}
-
-std::optional<QString> RecordCodec::optionalOwnText(const DecodedFields& f, int number) {
-    if (!f.has(number) || f.at(number).type == ValueType::None) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(f.at(number).text);
-}
-
-qint64 RecordCodec::integer(const DecodedFields& f, int number, qint64 fallback) {
-    if (!f.has(number) || f.at(number).type == ValueType::None) {
-        return fallback;
-    }
-    return f.at(number).intValue;
-}
-
-std::optional<qint64> RecordCodec::optionalInteger(const DecodedFields& f, int number) {
-    if (!f.has(number) || f.at(number).type == ValueType::None) {
-        return std::nullopt;
-    }
-    return f.at(number).intValue;
-}
-
 } // namespace lumetra

@@ -53,14 +53,39 @@ protected:
     virtual std::shared_ptr<StoredObject> build(const DecodedFields& fields,
                                                 TextPool& pool) const = 0;
 
-    static QString text(const DecodedFields& f, int number, TextPool& pool);
-    static std::optional<QString> optionalText(const DecodedFields& f, int number, TextPool& pool);
+    // In the header: opening a box calls these a dozen times per record.
+    static QString text(const DecodedFields& f, int number, TextPool& pool) {
+        return pool.text(f.at(number).text);
+    }
+    static std::optional<QString> optionalText(const DecodedFields& f, int number, TextPool& pool) {
+        if (!holdsValue(f, number)) {
+            return std::nullopt;
+        }
+        return pool.text(f.at(number).text);
+    }
     // For a text that every record has its own of (a server id): pooling it would only fill
     // the pool.
-    static std::optional<QString> optionalOwnText(const DecodedFields& f, int number);
+    static std::optional<QString> optionalOwnText(const DecodedFields& f, int number) {
+        if (!holdsValue(f, number)) {
+            return std::nullopt;
+        }
+        return QString::fromUtf8(f.at(number).text);
+    }
     // A field with a default reads as that default when it is absent or none.
-    static qint64 integer(const DecodedFields& f, int number, qint64 fallback = 0);
-    static std::optional<qint64> optionalInteger(const DecodedFields& f, int number);
+    static qint64 integer(const DecodedFields& f, int number, qint64 fallback = 0) {
+        return holdsValue(f, number) ? f.at(number).intValue : fallback;
+    }
+    static std::optional<qint64> optionalInteger(const DecodedFields& f, int number) {
+        if (!holdsValue(f, number)) {
+            return std::nullopt;
+        }
+        return f.at(number).intValue;
+    }
+
+private:
+    static bool holdsValue(const DecodedFields& f, int number) {
+        return f.has(number) && f.at(number).type != ValueType::None;
+    }
 };
 
 } // namespace lumetra
