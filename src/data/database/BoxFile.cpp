@@ -198,10 +198,7 @@ std::vector<FrameSpan> liveFrames(QByteArrayView data, qint64 size) {
         if (data.size() - offset < 4) {
             unexpectedEof();
         }
-        quint32 length = 0;
-        for (int i = 3; i >= 0; --i) {
-            length = (length << 8) | static_cast<quint8>(data[offset + i]);
-        }
+        const quint32 length = Frame::storedLength(data, offset);
         if (length < Frame::kMinLength || offset + length > size) {
             throw StoreError(
                 StoreError::Kind::Corrupt,

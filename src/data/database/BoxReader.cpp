@@ -78,10 +78,7 @@ Layout layOut(QByteArrayView data, qsizetype pieceBytes) {
     qsizetype frames = 0;
     qsizetype offset = 0;
     while (data.size() - offset >= 4) {
-        quint32 length = 0;
-        for (int i = 3; i >= 0; --i) {
-            length = (length << 8) | static_cast<quint8>(data[offset + i]);
-        }
+        const quint32 length = Frame::storedLength(data, offset);
         if (length < Frame::kMinLength || length > data.size() - offset) {
             break;
         }

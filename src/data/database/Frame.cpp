@@ -6,6 +6,7 @@
 #include "RecordCodec.h"
 #include "StoreError.h"
 
+#include <QtEndian>
 #include <libdeflate.h>
 
 namespace lumetra::Frame {
@@ -15,14 +16,6 @@ namespace {
 constexpr quint8 kIntKey = 0;
 constexpr quint8 kTextKey = 1;
 
-quint32 readLength(QByteArrayView data, qsizetype offset) {
-    quint32 v = 0;
-    for (int i = 3; i >= 0; --i) {
-        v = (v << 8) | static_cast<quint8>(data[offset + i]);
-    }
-    return v;
-}
-
 void finish(QByteArray& bytes) {
     BinaryWriter out(bytes);
     out.patchUint32(0, static_cast<quint32>(bytes.size() + 4));
@@ -30,6 +23,10 @@ void finish(QByteArray& bytes) {
 }
 
 } // namespace
+
+quint32 storedLength(QByteArrayView data, qsizetype offset) {
+    return qFromLittleEndian<quint32>(data.data() + offset);
+}
 
 quint32 crc32(QByteArrayView data) {
     // The same CRC-32 as zlib's; libdeflate's folds with carry-less multiplies, which keeps a
@@ -66,11 +63,11 @@ std::optional<qsizetype> acceptedLength(QByteArrayView data, qsizetype offset) {
     if (left < 4) {
         return std::nullopt;
     }
-    const qsizetype length = readLength(data, offset);
+    const qsizetype length = storedLength(data, offset);
     if (length < kMinLength || length > left) {
         return std::nullopt;
     }
-    const quint32 stored = readLength(data, offset + length - 4);
+    const quint32 stored = qFromLittleEndian<quint32>(data.data() + offset + length - 4);
     if (stored != crc32(data.sliced(offset, length - 4))) {
         return std::nullopt;
     }

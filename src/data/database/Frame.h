@@ -20,6 +20,9 @@ quint32 crc32(QByteArrayView data);
 QByteArray encodeValue(quint32 key, const RecordCodec& codec, const StoredObject& record);
 QByteArray encodeDeletion(quint32 key);
 
+// The length field of the frame starting at `offset`, unchecked; four bytes must be there.
+quint32 storedLength(QByteArrayView data, qsizetype offset);
+
 // The length of the frame starting at `offset` when it is accepted (enough bytes, length at
 // least 8, checksum right); none when it is not.
 std::optional<qsizetype> acceptedLength(QByteArrayView data, qsizetype offset);
