@@ -72,12 +72,22 @@ struct Layout {
     qsizetype end = 0;
 };
 
+constexpr qsizetype kWalkAhead = 4096;
+
 Layout layOut(QByteArrayView data, qsizetype pieceBytes) {
     Layout out;
     qsizetype begin = 0;
     qsizetype frames = 0;
     qsizetype offset = 0;
+    qsizetype fetched = 0;
     while (data.size() - offset >= 4) {
+        // Each length says where the next one is, so the walk waits on memory at every frame
+        // unless the lines ahead are already on their way. The file was just read in by
+        // another thread and may be in no cache of this one.
+        for (const qsizetype ahead = std::min(offset + kWalkAhead, data.size()); fetched < ahead;
+             fetched += 64) {
+            __builtin_prefetch(data.data() + fetched);
+        }
         const quint32 length = Frame::storedLength(data, offset);
         if (length < Frame::kMinLength || length > data.size() - offset) {
             break;
