@@ -212,6 +212,31 @@ private Q_SLOTS:
         }
     }
 
+    // The pool hands out references it took in batches; whatever it did not hand out must go
+    // back when it goes, and none that it did, whichever side goes first.
+    void textPoolCountsEveryTextItHandsOut() {
+        for (const int copies : {1, 1024, 1025, 2500}) {
+            QList<QString> handedOut;
+            {
+                TextPool pool;
+                const QByteArray bytes("project-7");
+                handedOut.push_back(pool.text(bytes));
+                for (int i = 1; i < copies; ++i) {
+                    handedOut.push_back(pool.text(QByteArray("project-7")));
+                }
+            }
+            for (const QString& t : std::as_const(handedOut)) {
+                QCOMPARE(t, QStringLiteral("project-7"));
+            }
+            QString last = handedOut.takeLast();
+            QCOMPARE(last.isDetached(), handedOut.isEmpty());
+            handedOut.clear();
+            QVERIFY2(last.isDetached(), qPrintable(QString::number(copies)));
+            last.append(u'!'); // writes in place when nothing else holds it
+            QCOMPARE(last, QStringLiteral("project-7!"));
+        }
+    }
+
     // Opening cuts a large file into pieces decoded side by side; where the cuts fall must
     // not change what it reads, where it stops, or the error it stops with.
     void pieceSizeChangesNothing_data() {

@@ -11,10 +11,22 @@ namespace lumetra {
 // employee, project and task ids), which keeps opening a large box fast and its memory small.
 // Looked up for nearly every text field of every record, so it is a plain open-addressing
 // table that compares a stored hash before any bytes.
+//
+// Handing out a pooled text is the hot step, and a copy of a QString is a locked increment
+// that waits for every store before it. So the pool takes references in batches, hands them
+// out one by one with no atomic step, and gives back what is left when it goes. The pool's own
+// reference keeps each text alive meanwhile, so no count can reach zero early.
 class TextPool final {
 public:
     TextPool() = default;
     Q_DISABLE_COPY_MOVE(TextPool)
+    ~TextPool() {
+        for (Slot& s : m_slots) {
+            if (s.credits > 0) {
+                s.text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(s.credits);
+            }
+        }
+    }
 
     // The views must stay valid for the pool's life: it keys on them.
     QString text(QByteArrayView utf8) {
@@ -30,7 +42,7 @@ public:
                     break;
                 }
                 if (s.hash == h && sameBytes(s.key, utf8)) {
-                    return s.text;
+                    return share(s);
                 }
             }
         }
@@ -46,7 +58,23 @@ private:
         quint64 hash = 0; // 0: empty
         QByteArrayView key;
         QString text;
+        int credits = 0; // references taken for text and not yet handed out
     };
+
+    static constexpr int kCreditBatch = 1024;
+
+    static QString share(Slot& s) {
+        QStringPrivate& d = s.text.data_ptr();
+        if (!d.d_ptr()) {
+            return s.text; // the empty text, which counts nothing
+        }
+        if (s.credits == 0) {
+            d.d_ptr()->ref_.fetchAndAddRelaxed(kCreditBatch);
+            s.credits = kCreditBatch;
+        }
+        --s.credits;
+        return QString(QStringPrivate(d.d_ptr(), d.data(), d.size));
+    }
 
     static constexpr qsizetype kMaxPooledBytes = 64;
     static constexpr qsizetype kMaxEntries = 4096;
@@ -66,6 +94,10 @@ private:
         if (n >= 8 && n <= 16) {
             return load(a.data(), 8) == load(b.data(), 8) &&
                    load(a.data() + n - 8, 8) == load(b.data() + n - 8, 8);
+        }
+        if (n >= 4 && n < 8) {
+            return load(a.data(), 4) == load(b.data(), 4) &&
+                   load(a.data() + n - 4, 4) == load(b.data() + n - 4, 4);
         }
         return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
     }
@@ -100,21 +132,21 @@ private:
                 m_slots, std::vector<Slot>(m_slots.empty() ? 64 : m_slots.size() * 2));
             for (Slot& s : old) {
                 if (s.hash != 0) {
-                    place(s.hash, s.key, std::move(s.text));
+                    place(std::move(s));
                 }
             }
         }
-        place(h, key, text);
+        place(Slot{h, key, text});
         ++m_size;
     }
 
-    void place(quint64 h, QByteArrayView key, QString text) {
+    void place(Slot&& slot) {
         const size_t mask = m_slots.size() - 1;
-        size_t i = h & mask;
+        size_t i = slot.hash & mask;
         while (m_slots[i].hash != 0) {
             i = (i + 1) & mask;
         }
-        m_slots[i] = Slot{h, key, std::move(text)};
+        m_slots[i] = std::move(slot);
     }
 
     std::vector<Slot> m_slots; // a power of two in size, at most half full

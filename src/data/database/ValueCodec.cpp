@@ -1,23 +1,27 @@
 #include "ValueCodec.h"
 
 #include <QtEndian>
-#include <cmath>
 #include <cstring>
 
 namespace lumetra::ValueCodec {
 
 namespace {
 
-qint64 toInteger(double d) {
+[[noreturn]] Q_DECL_COLD_FUNCTION void invalidInteger() {
+    throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Invalid integer value."));
+}
+
+inline qint64 toInteger(double d) {
     // Integers travel as doubles; a value no integer can come from is damage, not data.
+    // NaN fails both comparisons, and so does every infinity.
     constexpr double kLimit = 9223372036854775808.0; // 2^63
-    if (!std::isfinite(d) || d >= kLimit || d < -kLimit) {
-        throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Invalid integer value."));
+    if (!(d < kLimit && d >= -kLimit)) [[unlikely]] {
+        invalidInteger();
     }
     return static_cast<qint64>(d);
 }
 
-[[noreturn]] void tooShort() {
+[[noreturn]] Q_DECL_COLD_FUNCTION void tooShort() {
     throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Not enough bytes available."));
 }
 
