@@ -100,6 +100,12 @@ DecodedFields readFields(BinaryReader& in) {
         tooShort();
     }
     const int count = quint8(*p++);
+    // The masks stay in registers: written through `fields`, they would be stored and loaded
+    // again for every field, since the slots are written through the same object.
+    quint32 present = 0;
+    quint32 ints = 0;
+    quint32 texts = 0;
+    quint32 nones = 0;
     for (int i = 0; i < count; ++i) {
         if (p == end) {
             tooShort();
@@ -113,12 +119,16 @@ DecodedFields readFields(BinaryReader& in) {
         parseValue(p, end, slot);
         // A repeated number keeps its last value, and only that value's type.
         const quint32 bit = 1U << number;
-        fields.present |= bit;
-        fields.ints = (fields.ints & ~bit) | (slot.type == ValueType::Int ? bit : 0);
-        fields.texts = (fields.texts & ~bit) | (slot.type == ValueType::Text ? bit : 0);
-        fields.nones = (fields.nones & ~bit) | (slot.type == ValueType::None ? bit : 0);
+        present |= bit;
+        ints = (ints & ~bit) | (slot.type == ValueType::Int ? bit : 0);
+        texts = (texts & ~bit) | (slot.type == ValueType::Text ? bit : 0);
+        nones = (nones & ~bit) | (slot.type == ValueType::None ? bit : 0);
     }
     in.skip(p - bytes.data());
+    fields.present = present;
+    fields.ints = ints;
+    fields.texts = texts;
+    fields.nones = nones;
     return fields;
 }
 
