@@ -109,14 +109,19 @@ RecordTable RecordTable::replay(Entries changes, qint64& dropped) {
         const auto it = std::lower_bound(changes.begin(), end, key, keyBelow);
         return it != end && it->key == key ? &*it : nullptr;
     };
-    for (Entry& change : changes) {
+    for (size_t i = 0; i < changes.size(); ++i) {
+        Entry& change = changes[i];
         const quint32 key = change.key;
-        std::shared_ptr<StoredObject> record = std::move(change.record);
-        if (record && (sorted == 0 || key > changes[sorted - 1].key)) {
-            changes[sorted++] = Entry{key, std::move(record)};
+        if (change.record && (sorted == 0 || key > changes[sorted - 1].key)) {
+            // Every entry between the sorted part and this one has been read and emptied.
+            if (i != sorted) {
+                changes[sorted] = std::move(change);
+            }
+            ++sorted;
             ++table.m_live;
             continue;
         }
+        std::shared_ptr<StoredObject> record = std::move(change.record);
         if (Entry* e = find(key)) {
             if (e->record) {
                 ++dropped;
