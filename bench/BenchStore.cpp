@@ -2,7 +2,7 @@
 // the file, save latency with the flush, compaction after many replacements, and memory per
 // live record. Prints figures; it checks nothing beyond its own sanity.
 //
-// Usage: bench_store [--dir DIR] [--records N] [--saves N] [--opens N]
+// Usage: bench_store [--dir DIR] [--records N] [--saves N] [--opens N] [--warmups N]
 // The folder must be on the disk whose flush latency you want to see (the default is a fresh
 // folder under the system's temporary directory).
 
@@ -110,7 +110,8 @@ struct Options {
     QString dir;
     quint32 records = 100000;
     int saves = 10000;
-    int opens = 9;
+    int opens = 15;
+    int warmups = 5;
 };
 
 int runBench(const Options& o) {
@@ -145,11 +146,14 @@ int runBench(const Options& o) {
         QCoro::waitFor(box->close());
     }
 
-    // Open and floor alternate, so both see the same page cache and machine load.
+    // Open and floor alternate, so both see the same page cache and machine load. The first
+    // pairs run on memory the process has never touched, which on some machines costs more
+    // than the work itself (a first touch of 15 MB has taken 60 ms here); they are shown, and
+    // the medians come from the pairs after them.
     std::vector<double> openMs;
     std::vector<double> floorMs;
     quint32 crc = 0;
-    for (int i = 0; i < o.opens; ++i) {
+    for (int i = 0; i < o.warmups + o.opens; ++i) {
         t0 = Clock::now();
         std::shared_ptr<BoxBase> box = openBox();
         openMs.push_back(msSince(t0));
@@ -172,6 +176,16 @@ int runBench(const Options& o) {
                                             static_cast<uInt>(bytes.size())));
         floorMs.push_back(msSince(t0));
     }
+    const auto pairs = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            std::printf(" %.1f/%.1f", openMs[size_t(i)], floorMs[size_t(i)]);
+        }
+        std::printf("\n");
+    };
+    std::printf("warm-up open/floor, ms:");
+    pairs(0, o.warmups);
+    openMs.erase(openMs.begin(), openMs.begin() + o.warmups);
+    floorMs.erase(floorMs.begin(), floorMs.begin() + o.warmups);
     const double open = median(openMs);
     const double floor = median(floorMs);
     std::printf("open: median %.1f ms over %d opens (min %.1f, max %.1f)\n", open, o.opens,
@@ -179,6 +193,8 @@ int runBench(const Options& o) {
                 *std::max_element(openMs.begin(), openMs.end()));
     std::printf("floor (read the file + zlib CRC-32): median %.1f ms (crc %08x)\n", floor, crc);
     std::printf("open / floor: %.2f (goal: at most 3)\n", open / floor);
+    std::printf("timed open/floor, ms:");
+    pairs(0, o.opens);
 
     {
         std::shared_ptr<BoxBase> box = openBox();
@@ -227,17 +243,21 @@ int main(int argc, char** argv) {
     const QCommandLineOption savesOption(QStringLiteral("saves"), QStringLiteral("Timed saves."),
                                          QStringLiteral("n"), QStringLiteral("10000"));
     const QCommandLineOption opensOption(QStringLiteral("opens"), QStringLiteral("Timed opens."),
-                                         QStringLiteral("n"), QStringLiteral("9"));
-    parser.addOptions({dirOption, recordsOption, savesOption, opensOption});
+                                         QStringLiteral("n"), QStringLiteral("15"));
+    const QCommandLineOption warmupsOption(QStringLiteral("warmups"),
+                                           QStringLiteral("Opens before the timed ones."),
+                                           QStringLiteral("n"), QStringLiteral("5"));
+    parser.addOptions({dirOption, recordsOption, savesOption, opensOption, warmupsOption});
     parser.process(app);
 
     Options o;
     o.records = parser.value(recordsOption).toUInt();
     o.saves = parser.value(savesOption).toInt();
     o.opens = parser.value(opensOption).toInt();
+    o.warmups = parser.value(warmupsOption).toInt();
     QTemporaryDir temporary;
     o.dir = parser.isSet(dirOption) ? parser.value(dirOption) : temporary.path();
-    if (o.records == 0 || o.saves <= 0 || o.opens <= 0 || o.dir.isEmpty()) {
+    if (o.records == 0 || o.saves <= 0 || o.opens <= 0 || o.warmups < 0 || o.dir.isEmpty()) {
         parser.showHelp(2);
     }
     if (QFileInfo::exists(o.dir + u'/' + BoxFile::dataFileName(QStringLiteral("emp_sessions")))) {
