@@ -196,6 +196,9 @@ private Q_SLOTS:
             }
         }
         texts.push_back(QByteArray("caf\xc3\xa9"));
+        texts.push_back(QByteArray("bad \xff\xfe bytes"));
+        texts.push_back(QByteArray("nul\0inside", 10));
+        texts.push_back(QByteArray(70, 'x') + "\xc3\xa9"); // too long to pool, not ASCII
         TextPool pool;
         QList<QString> first;
         for (const QByteArray& t : texts) {

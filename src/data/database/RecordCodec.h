@@ -69,7 +69,7 @@ protected:
         if (!holdsValue(f, number)) {
             return std::nullopt;
         }
-        return QString::fromUtf8(f.at(number).text);
+        return TextPool::decode(f.at(number).text);
     }
     // A field with a default reads as that default when it is absent or none.
     static qint64 integer(const DecodedFields& f, int number, qint64 fallback = 0) {

@@ -28,10 +28,30 @@ public:
         }
     }
 
+    // The same as QString::fromUtf8. Stored texts are nearly all ASCII (ids, names, base64),
+    // which is widened here in one pass instead of going through the general decoder.
+    static QString decode(QByteArrayView utf8) {
+        const char* p = utf8.data();
+        const qsizetype n = utf8.size();
+        quint8 high = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            high |= quint8(p[i]);
+        }
+        if (high >= 0x80 || n == 0) {
+            return QString::fromUtf8(utf8);
+        }
+        QString s(n, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(s.data());
+        for (qsizetype i = 0; i < n; ++i) {
+            out[i] = quint8(p[i]);
+        }
+        return s;
+    }
+
     // The views must stay valid for the pool's life: it keys on them.
     QString text(QByteArrayView utf8) {
         if (utf8.size() > kMaxPooledBytes) {
-            return QString::fromUtf8(utf8);
+            return decode(utf8);
         }
         const quint64 h = hash(utf8);
         if (!m_slots.empty()) {
@@ -46,7 +66,7 @@ public:
                 }
             }
         }
-        QString s = QString::fromUtf8(utf8);
+        QString s = decode(utf8);
         if (m_size < kMaxEntries) {
             insert(h, utf8, s);
         }
