@@ -3,6 +3,7 @@
 #include "RoundTrip.h"
 #include "data/database/Frame.h"
 #include "data/database/StoreError.h"
+#include "data/database/TextPool.h"
 
 #include <QByteArray>
 #include <cstddef>
@@ -27,18 +28,35 @@ QByteArray withLengthAndChecksum(QByteArrayView body) {
 }
 
 void decodeAccepted(QByteArrayView frame) {
+    const CodecRegistry& codecs = fuzz::agentCodecs();
+    TextPool pool;
+    std::shared_ptr<StoredObject> canonical;
+    const RecordCodec* codec = nullptr;
     try {
         const Frame::Decoded d = Frame::decode(frame);
         if (d.isDeletion) {
             fuzz::require(frame.size() == Frame::kDeletionLength, "a deletion of odd length");
             return;
         }
-        BoxReader::decodeValue(d.key, d.valueType, d.record, fuzz::agentCodecs());
+        // The shortcut an open takes for the writers' own layout, tried before the general read.
+        codec = d.valueType >= kRecordTypeOffset ? codecs.find(d.valueType - kRecordTypeOffset)
+                                                 : nullptr;
+        if (codec != nullptr) {
+            canonical = codec->readCanonical(d.record, pool);
+        }
+        const BoxReader::ValueFrame v =
+            BoxReader::decodeValue(d.key, d.valueType, d.record, codecs);
+        if (canonical) {
+            fuzz::require(Frame::encodeValue(d.key, *codec, *canonical) ==
+                              Frame::encodeValue(d.key, *codec, *codec->read(v.fields, pool)),
+                          "the canonical read gives another record than the general one");
+        }
     } catch (const StoreError& e) {
         fuzz::require(e.kind() == StoreError::Kind::Corrupt, "a decode fails without damage");
+        fuzz::require(!canonical, "the canonical read takes bytes the general one rejects");
         return;
     }
-    fuzz::checkRoundTrip(frame, fuzz::agentCodecs());
+    fuzz::checkRoundTrip(frame, codecs);
 }
 
 } // namespace

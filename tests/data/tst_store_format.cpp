@@ -9,6 +9,8 @@
 #include "data/database/models/EmpSessionModel.h"
 
 #include <QTest>
+#include <cmath>
+#include <cstring>
 
 using namespace lumetra;
 
@@ -46,6 +48,37 @@ QByteArray frameWithBody(const QByteArray& body) {
     }
     return f;
 }
+
+// A session record body (type byte onwards) from its fields in the order given.
+QByteArray sessionBody(const QList<std::pair<int, QByteArray>>& fields) {
+    QByteArray body = QByteArray::fromHex("20");
+    body.append(static_cast<char>(fields.size()));
+    for (const auto& [number, value] : fields) {
+        body.append(static_cast<char>(number)).append(value);
+    }
+    return body;
+}
+
+QByteArray textValue(const QByteArray& utf8) {
+    QByteArray v = QByteArray::fromHex("04");
+    const auto n = static_cast<quint32>(utf8.size());
+    for (int i = 0; i < 4; ++i) {
+        v.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+    }
+    return v + utf8;
+}
+
+QByteArray intValue(double d) {
+    QByteArray v = QByteArray::fromHex("01");
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof d);
+    for (int i = 0; i < 8; ++i) {
+        v.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    }
+    return v;
+}
+
+const QByteArray kNone = QByteArray::fromHex("00");
 
 } // namespace
 
@@ -178,6 +211,83 @@ private Q_SLOTS:
         auto s = std::static_pointer_cast<EmpSessionModel>(loaded.records.find(0));
         QVERIFY(s);
         QCOMPARE(s->durationSeconds, 2400);
+    }
+
+    // Opening reads records in the writers' own layout without the general field table; it
+    // must read them as the general reader does, and leave every other layout to it.
+    void canonicalReadAgreesWithTheGeneralRead_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("canonical");
+        const QList<std::pair<int, QByteArray>> full = {{0, textValue("WORK")},
+                                                        {1, textValue("emp-7")},
+                                                        {2, textValue("task-1")},
+                                                        {3, textValue("project-1")},
+                                                        {4, intValue(1741338000000)},
+                                                        {5, intValue(1741340400000)},
+                                                        {6, intValue(2400)},
+                                                        {7, textValue("notes")},
+                                                        {8, intValue(1)},
+                                                        {9, textValue("srv-9")},
+                                                        {10, intValue(1741338000000)},
+                                                        {11, intValue(1741340400500)}};
+        const auto with = [&](std::initializer_list<std::pair<int, QByteArray>> changes) {
+            auto fields = full;
+            for (const auto& [number, value] : changes) {
+                fields[number].second = value;
+            }
+            return fields;
+        };
+        QTest::newRow("every field") << sessionBody(full) << true;
+        QTest::newRow("optional fields none")
+            << sessionBody(with({{2, kNone}, {3, kNone}, {5, kNone}, {7, kNone}, {9, kNone}}))
+            << true;
+        QTest::newRow("empty and non-ASCII texts")
+            << sessionBody(with({{0, textValue("")}, {7, textValue("caf\xc3\xa9 \xff")}})) << true;
+        QTest::newRow("negative and large integers")
+            << sessionBody(with({{6, intValue(-3)}, {8, intValue(9007199254740992.0)}})) << true;
+        QTest::newRow("bytes after the fields") << sessionBody(full) + "tail" << true;
+        auto swapped = full;
+        std::swap(swapped[0], swapped[1]);
+        QTest::newRow("fields out of order") << sessionBody(swapped) << false;
+        QTest::newRow("default field none") << sessionBody(with({{6, kNone}})) << false;
+        auto repeated = full;
+        repeated.push_back({11, intValue(5)});
+        QTest::newRow("a field repeated") << sessionBody(repeated) << false;
+        auto unknown = full;
+        unknown.push_back({13, kNone});
+        QTest::newRow("an unknown field") << sessionBody(unknown) << false;
+        QTest::newRow("text in an integer field")
+            << sessionBody(with({{4, textValue("1")}})) << false;
+        QTest::newRow("NaN integer") << sessionBody(with({{10, intValue(std::nan(""))}})) << false;
+        QTest::newRow("ends inside a text") << sessionBody(full).left(20) << false;
+    }
+    void canonicalReadAgreesWithTheGeneralRead() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, canonical);
+        const RecordCodec& codec = *m_codecs.find(EmpSessionModel::kTypeId);
+        const QByteArray record = body.mid(1);
+        const QByteArray frame = frameWithBody(body);
+        TextPool pool; // keys on views into the two above
+        const std::shared_ptr<StoredObject> direct = codec.readCanonical(record, pool);
+        QCOMPARE(direct != nullptr, canonical);
+
+        // What the general reader makes of the same bytes, and what opening a box does.
+        QByteArray general;
+        try {
+            const Frame::Decoded d = Frame::decode(frame);
+            const BoxReader::ValueFrame v =
+                BoxReader::decodeValue(d.key, d.valueType, d.record, m_codecs);
+            general = Frame::encodeValue(0, codec, *v.codec->read(v.fields, pool));
+        } catch (const StoreError& e) {
+            QVERIFY2(!canonical, qPrintable(e.message()));
+            QVERIFY_THROWS_EXCEPTION(StoreError, BoxReader::load(frame, m_codecs, 0));
+            return;
+        }
+        if (direct) {
+            QCOMPARE(Frame::encodeValue(0, codec, *direct).toHex(), general.toHex());
+        }
+        const BoxReader::Loaded loaded = BoxReader::load(frame, m_codecs, 0);
+        QCOMPARE(Frame::encodeValue(0, codec, *loaded.records.find(0)).toHex(), general.toHex());
     }
 
     void textPoolSharesRepeatsAndKeepsDistinctTextsApart() {

@@ -123,6 +123,8 @@ void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out
                  QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
                  const Adopt& adopt) {
     TextPool pool;
+    const RecordCodec* const expected = codecs.find(expectedTypeId);
+    const int expectedValueType = expectedTypeId + kRecordTypeOffset;
     qsizetype offset = span.begin;
     qsizetype written = 0;
     std::optional<quint32> maxKey;
@@ -138,16 +140,21 @@ void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out
                 const Frame::Decoded frame = Frame::decode(data.sliced(offset, *length));
                 change.key = frame.key;
                 if (!frame.isDeletion) {
-                    const ValueFrame v =
-                        decodeValue(frame.key, frame.valueType, frame.record, codecs);
-                    if (v.codec->typeId() != expectedTypeId) {
-                        throw StoreError(
-                            StoreError::Kind::Corrupt,
-                            QStringLiteral("A record of type id %1 where type id %2 belongs.")
-                                .arg(v.codec->typeId())
-                                .arg(expectedTypeId));
+                    if (expected != nullptr && frame.valueType == expectedValueType) {
+                        change.record = expected->readCanonical(frame.record, pool);
                     }
-                    change.record = v.codec->readChecked(v.fields, pool);
+                    if (!change.record) {
+                        const ValueFrame v =
+                            decodeValue(frame.key, frame.valueType, frame.record, codecs);
+                        if (v.codec->typeId() != expectedTypeId) {
+                            throw StoreError(
+                                StoreError::Kind::Corrupt,
+                                QStringLiteral("A record of type id %1 where type id %2 belongs.")
+                                    .arg(v.codec->typeId())
+                                    .arg(expectedTypeId));
+                        }
+                        change.record = v.codec->readChecked(v.fields, pool);
+                    }
                     maxKey = std::max(maxKey.value_or(0), frame.key);
                 }
             } catch (const StoreError& e) {

@@ -28,6 +28,14 @@ public:
     std::shared_ptr<StoredObject> readChecked(const DecodedFields& fields, TextPool& pool) const {
         return build(fields, pool);
     }
+    // The record from bytes in the layout write() gives them (see ValueCodec::CanonicalReader),
+    // or null when they are in any other, which read() then takes.
+    virtual std::shared_ptr<StoredObject> readCanonical(QByteArrayView record,
+                                                        TextPool& pool) const {
+        Q_UNUSED(record);
+        Q_UNUSED(pool);
+        return nullptr;
+    }
     // Writes the field-count byte and the fields (not the type byte in front of them).
     virtual void write(BinaryWriter& out, const StoredObject& record) const = 0;
 
@@ -62,6 +70,13 @@ protected:
             return std::nullopt;
         }
         return pool.text(f.at(number).text);
+    }
+    static std::optional<QString> pooled(const std::optional<QByteArrayView>& utf8,
+                                         TextPool& pool) {
+        return utf8 ? std::optional<QString>(pool.text(*utf8)) : std::nullopt;
+    }
+    static std::optional<QString> own(const std::optional<QByteArrayView>& utf8) {
+        return utf8 ? std::optional<QString>(TextPool::decode(*utf8)) : std::nullopt;
     }
     // For a text that every record has its own of (a server id): pooling it would only fill
     // the pool.

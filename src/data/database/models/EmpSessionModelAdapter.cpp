@@ -41,6 +41,40 @@ std::shared_ptr<StoredObject> EmpSessionModelAdapter::build(const DecodedFields&
     return r;
 }
 
+std::shared_ptr<StoredObject> EmpSessionModelAdapter::readCanonical(QByteArrayView record,
+                                                                    TextPool& pool) const {
+    ValueCodec::CanonicalReader in(record);
+    QByteArrayView sessionType;
+    QByteArrayView employee;
+    std::optional<QByteArrayView> taskId;
+    std::optional<QByteArrayView> project;
+    qint64 startTimeMs = 0;
+    std::optional<qint64> endTimeMs;
+    qint64 durationSeconds = 0;
+    std::optional<QByteArrayView> notes;
+    qint64 syncToServer = 0;
+    std::optional<QByteArrayView> serverSessionId;
+    qint64 createdAtMs = 0;
+    qint64 updatedAtMs = 0;
+    if (!(in.count(12) && in.text(0, sessionType) && in.text(1, employee) &&
+          in.optionalText(2, taskId) && in.optionalText(3, project) && in.integer(4, startTimeMs) &&
+          in.optionalInteger(5, endTimeMs) && in.integer(6, durationSeconds) &&
+          in.optionalText(7, notes) && in.integer(8, syncToServer) &&
+          in.optionalText(9, serverSessionId) && in.integer(10, createdAtMs) &&
+          in.integer(11, updatedAtMs))) {
+        return nullptr;
+    }
+    auto r = std::make_shared<EmpSessionModel>(createdAtMs, pool.text(employee),
+                                               pooled(project, pool), pool.text(sessionType),
+                                               startTimeMs, pooled(taskId, pool), updatedAtMs);
+    r->endTimeMs = endTimeMs;
+    r->durationSeconds = durationSeconds;
+    r->notes = pooled(notes, pool);
+    r->syncToServer = syncToServer;
+    r->serverSessionId = own(serverSessionId);
+    return r;
+}
+
 void EmpSessionModelAdapter::write(BinaryWriter& out, const StoredObject& record) const {
     const auto& r = static_cast<const EmpSessionModel&>(record);
     out.writeByte(12);
