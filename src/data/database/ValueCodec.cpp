@@ -12,10 +12,7 @@ namespace {
 }
 
 inline qint64 toInteger(double d) {
-    // Integers travel as doubles; a value no integer can come from is damage, not data.
-    // NaN fails both comparisons, and so does every infinity.
-    constexpr double kLimit = 9223372036854775808.0; // 2^63
-    if (!(d < kLimit && d >= -kLimit)) [[unlikely]] {
+    if (!holdsInteger(d)) [[unlikely]] {
         invalidInteger();
     }
     return static_cast<qint64>(d);

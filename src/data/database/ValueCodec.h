@@ -21,6 +21,13 @@ FieldValue read(BinaryReader& in);
 // kMaxKnownFields are skipped, a repeated number keeps its last value.
 DecodedFields readFields(BinaryReader& in);
 
+// Integers travel as doubles; a value that no integer can come from (NaN, an infinity, or out
+// of the 64-bit range) is damage, not data. NaN fails both comparisons.
+inline bool holdsInteger(double d) {
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    return d < kLimit && d >= -kLimit;
+}
+
 // Reads a record laid out exactly as the writers here lay it out: the field count, then each
 // field once, in ascending number, with the type its writer gives it. Every step says whether
 // the bytes are that layout; on the first that is not, the caller drops what it read and takes
@@ -101,9 +108,7 @@ private:
         const quint64 bits = qFromLittleEndian<quint64>(m_p);
         double d;
         std::memcpy(&d, &bits, sizeof d);
-        // Integers travel as doubles; readFields rejects what no integer can come from.
-        constexpr double kLimit = 9223372036854775808.0; // 2^63
-        if (!(d < kLimit && d >= -kLimit)) {
+        if (!holdsInteger(d)) {
             return false;
         }
         out = static_cast<qint64>(d);
