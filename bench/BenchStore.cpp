@@ -171,7 +171,7 @@ int runBench(const Options& o) {
             return 1;
         }
         const QByteArray bytes = file.readAll();
-        crc ^= static_cast<quint32>(::crc32(::crc32(0L, Z_NULL, 0),
+        crc = static_cast<quint32>(::crc32(::crc32(0L, Z_NULL, 0),
                                             reinterpret_cast<const Bytef*>(bytes.constData()),
                                             static_cast<uInt>(bytes.size())));
         floorMs.push_back(msSince(t0));
