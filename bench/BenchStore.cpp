@@ -172,8 +172,8 @@ int runBench(const Options& o) {
         }
         const QByteArray bytes = file.readAll();
         crc = static_cast<quint32>(::crc32(::crc32(0L, Z_NULL, 0),
-                                            reinterpret_cast<const Bytef*>(bytes.constData()),
-                                            static_cast<uInt>(bytes.size())));
+                                           reinterpret_cast<const Bytef*>(bytes.constData()),
+                                           static_cast<uInt>(bytes.size())));
         floorMs.push_back(msSince(t0));
     }
     const auto pairs = [&](int from, int to) {
