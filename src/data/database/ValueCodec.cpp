@@ -1,8 +1,5 @@
 #include "ValueCodec.h"
 
-#include <QtEndian>
-#include <cstring>
-
 namespace lumetra::ValueCodec {
 
 namespace {
@@ -20,13 +17,6 @@ inline qint64 toInteger(double d) {
 
 [[noreturn]] Q_DECL_COLD_FUNCTION void tooShort() {
     throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Not enough bytes available."));
-}
-
-double loadDouble(const char* p) {
-    const quint64 bits = qFromLittleEndian<quint64>(p);
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
 }
 
 // Reads one value at p, moving p past it; sets the type and the one member it names. Works

@@ -21,6 +21,14 @@ FieldValue read(BinaryReader& in);
 // kMaxKnownFields are skipped, a repeated number keeps its last value.
 DecodedFields readFields(BinaryReader& in);
 
+// The little-endian double at p.
+inline double loadDouble(const char* p) {
+    const quint64 bits = qFromLittleEndian<quint64>(p);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 // Integers travel as doubles; a value that no integer can come from (NaN, an infinity, or out
 // of the 64-bit range) is damage, not data. NaN fails both comparisons.
 inline bool holdsInteger(double d) {
@@ -105,9 +113,7 @@ private:
         if (m_end - m_p < 8) {
             return false;
         }
-        const quint64 bits = qFromLittleEndian<quint64>(m_p);
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
+        const double d = loadDouble(m_p);
         if (!holdsInteger(d)) {
             return false;
         }
