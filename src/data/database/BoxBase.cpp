@@ -55,18 +55,17 @@ QCoro::Task<std::shared_ptr<BoxBase>> BoxBase::open(QString directory, QString n
         QtConcurrent::run([directory, name, codecs, typeId, link = box->m_link] {
             auto outcome = std::make_shared<OpenOutcome>();
             // Fresh records, bound on the decoding threads: one count for the whole piece.
+            // Nothing can drop these records before this returns, so the count is taken after.
             const BoxReader::Adopt adopt = [link](RecordTable::Entry* entries, qsizetype count) {
                 qint64 records = 0;
-                for (qsizetype i = 0; i < count; ++i) {
-                    records += entries[i].record ? 1 : 0;
-                }
-                link->retain(records);
                 for (qsizetype i = 0; i < count; ++i) {
                     if (StoredObject* record = entries[i].record.get()) {
                         record->m_link = link;
                         record->m_key = entries[i].key;
+                        ++records;
                     }
                 }
+                link->retain(records);
             };
             try {
                 outcome->file =
