@@ -56,6 +56,7 @@ HomeState HomeState::copyWith(const HomeStateChange& change) const {
     keepOrTake(next.weeklyBreakdown, change.weeklyBreakdown);
     keepTakeOrClear(next.latestScreenshotBase64, change.latestScreenshotBase64, false);
     keepTakeOrClear(next.autoStartTaskId, change.autoStartTaskId, change.clearAutoStartTaskId);
+    keepTakeOrClear(next.notice, change.notice, change.clearNotice);
     return next;
 }
 

@@ -33,6 +33,9 @@ struct HomeState {
     SessionsDao::WeeklyBreakdown weeklyBreakdown;
     std::optional<QString> latestScreenshotBase64;
     std::optional<QString> autoStartTaskId;
+    // A lasting remark about this desktop (such as idle detection being unavailable); unlike
+    // the error it stays until cleared.
+    std::optional<QString> notice;
 
     // A field not given keeps its value, except that the two loading flags fall back to false
     // and the error to none: every write that does not repeat them resets them.
@@ -59,10 +62,12 @@ struct HomeStateChange {
     std::optional<SessionsDao::WeeklyBreakdown> weeklyBreakdown = {};
     std::optional<QString> latestScreenshotBase64 = {};
     std::optional<QString> autoStartTaskId = {};
+    std::optional<QString> notice = {};
     bool clearSelectedProject = false;
     bool clearActiveTask = false;
     bool clearCurrentTaskId = false;
     bool clearAutoStartTaskId = false;
+    bool clearNotice = false;
 };
 
 } // namespace lumetra
