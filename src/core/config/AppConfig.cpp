@@ -34,4 +34,8 @@ QString AppConfig::webSiteUrl() {
     return QStringLiteral(LUMETRA_WEB_URL);
 }
 
+QString AppConfig::version() {
+    return QStringLiteral(LUMETRA_VERSION);
+}
+
 } // namespace lumetra

@@ -22,6 +22,8 @@ public:
     // Asked over plain HTTP for the login city.
     static QString geolocationBaseUrl();
     static QString webSiteUrl();
+    // The version this build was made as.
+    static QString version();
 
 private:
     static inline Environment s_environment = Environment::production;
