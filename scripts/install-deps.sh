@@ -21,6 +21,9 @@ PACKAGES=(
   fonts-dejavu-core tzdata
   # the TLS tests make their certificates with it
   openssl
+  # the Windows backends: cross compiler (POSIX threads), wine to run their tests, and
+  # GoogleTest's sources to build for Windows
+  g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 
 missing=()
