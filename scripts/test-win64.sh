@@ -16,8 +16,13 @@ if [ "${1:-}" = "--in-session" ]; then
   export WINELOADER="$loader"
   # Made once before the tests, which would otherwise race to make it; no Mono, no Gecko.
   started=$(date +%s%N)
-  "$loader" wineboot --init >/dev/null 2>&1
-  "$server" --wait
+  # Its complaints about the missing 32-bit half are expected: the tests are 64-bit only.
+  if ! timeout 600 "$loader" wineboot --init >"$HOME/wineboot.log" 2>&1; then
+    echo "test-win64: wine could not make its prefix" >&2
+    cat "$HOME/wineboot.log" >&2
+    exit 1
+  fi
+  timeout 120 "$server" --wait || true
   echo "test-win64: wine prefix ready in $((($(date +%s%N) - started) / 1000000)) ms"
   status=0
   ctest --preset win64 "$@" || status=$?
