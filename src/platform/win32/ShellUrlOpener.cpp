@@ -28,18 +28,22 @@ bool ShellUrlOpener::isWebAddress(const std::string& url) {
 }
 
 bool ShellUrlOpener::open(const std::string& url) {
-    if (!isWebAddress(url)) {
+    try {
+        if (!isWebAddress(url)) {
+            return false;
+        }
+        const std::wstring wide = win32::WideText::fromUtf8(url);
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        // No error dialogs of the shell's own, and done before the call returns.
+        info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+        info.lpVerb = L"open";
+        info.lpFile = wide.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        return ShellExecuteExW(&info) != FALSE;
+    } catch (...) {
         return false;
     }
-    const std::wstring wide = win32::WideText::fromUtf8(url);
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof info;
-    // No error dialogs of the shell's own, and done before the call returns.
-    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = L"open";
-    info.lpFile = wide.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    return ShellExecuteExW(&info) != FALSE;
 }
 
 } // namespace lumetra
