@@ -3,6 +3,7 @@
 #include "app/Screens.h"
 #include "core/VirtualClock.h"
 #include "features/auth/LoginScreen.h"
+#include "support/TestCoro.h"
 
 #include <QLineEdit>
 #include <QPushButton>

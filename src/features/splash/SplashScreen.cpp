@@ -112,11 +112,13 @@ QCoro::Task<void> SplashScreen::start() {
     if (!self) {
         co_return;
     }
-    co_await clock.sleep(kPauseMs, this);
-    if (!self) {
-        co_return;
-    }
-    if (auth.isLoggedIn()) {
+    // A timer rather than an awaited sleep: a splash that goes during the pause leaves no
+    // suspended work behind.
+    clock.singleShot(kPauseMs, this, [this] { route(); });
+}
+
+void SplashScreen::route() {
+    if (m_dependencies.auth.isLoggedIn()) {
         m_dependencies.showHome();
     } else {
         m_dependencies.showSignIn();

@@ -39,6 +39,7 @@ protected:
 
 private:
     QCoro::Task<void> start();
+    void route();
 
     Dependencies m_dependencies;
     QPropertyAnimation* m_fadeIn = nullptr;
