@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git
   clang clang-format libclang-rt-14-dev
   # Qt 6 and friends
-  qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
+  qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   # codecs and archives (libzip's CMake config wants its tools installed; libdeflate for the
   # store's per-frame CRC-32)

@@ -1,22 +1,21 @@
 #include "LumetraApp.h"
 
 #include "AppIdentity.h"
-#include "NavigatorKey.h"
+#include "RootNavigator.h"
 #include "RootWindow.h"
 #include "Theme.h"
+#include "core/ui/NavigatorKey.h"
 
 #include <QLocale>
-#include <QStackedWidget>
 
 namespace lumetra {
 
-void LumetraApp::build(RootWindow& window, QWidget* firstScreen) {
+void LumetraApp::build(RootWindow& window, const FirstScreen& makeFirstScreen) {
     window.setWindowTitle(AppIdentity::displayName());
     Theme::apply();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    navigatorKey().attach(&window);
-    window.navigator()->addWidget(firstScreen);
-    window.navigator()->setCurrentWidget(firstScreen);
+    navigatorKey().attach(window.navigator());
+    window.navigator()->replaceWith(makeFirstScreen(*window.navigator()));
 }
 
 } // namespace lumetra

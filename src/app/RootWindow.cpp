@@ -1,20 +1,19 @@
 #include "RootWindow.h"
 
 #include "AppIdentity.h"
+#include "RootNavigator.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace lumetra {
 
 RootWindow::RootWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_navigator(new QStackedWidget(this)) {
+    , m_navigator(new RootNavigator(this)) {
     setObjectName(QStringLiteral("rootWindow"));
-    m_navigator->setObjectName(QStringLiteral("rootNavigator"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

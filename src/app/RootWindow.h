@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-class QStackedWidget;
-
 namespace lumetra {
+
+class RootNavigator;
 
 // The agent's one top-level window. It draws its own title bar, so the native one is hidden.
 class RootWindow final : public QWidget {
@@ -17,7 +17,7 @@ public:
     explicit RootWindow(QWidget* parent = nullptr);
 
     // The screens live here; navigation replaces the current one.
-    QStackedWidget* navigator() const { return m_navigator; }
+    RootNavigator* navigator() const { return m_navigator; }
 
     // Start-up's window options, in their fixed order.
     void applyWindowOptions();
@@ -32,7 +32,7 @@ public:
 private:
     void showRestored();
 
-    QStackedWidget* m_navigator;
+    RootNavigator* m_navigator;
 };
 
 } // namespace lumetra

@@ -18,7 +18,7 @@ QCoro::Task<void> StartupHooks::defaultOpenStore() {
     co_await LocalDatabase::instance().initialize();
 }
 
-QWidget* StartupHooks::defaultFirstScreen() {
+QWidget* StartupHooks::defaultFirstScreen(RootNavigator&) {
     auto* screen = new QWidget;
     screen->setObjectName(QStringLiteral("firstScreen"));
     return screen;

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace lumetra {
 
+class RootNavigator;
+
 // The start-up steps that other parts of the agent provide. Each keeps its place in the order
 // whether or not it does anything yet; the defaults open the real store, show failures in a
 // message box and leave the rest empty.
@@ -24,14 +26,14 @@ struct StartupHooks final {
     std::function<void()> buildServiceRegistry = [] {};
     // Initialises the platform updater, then asks it to check for updates.
     Step checkForUpdates = nothing;
-    // The first screen that the root window shows; the window takes ownership.
-    std::function<QWidget*()> makeFirstScreen = defaultFirstScreen;
+    // The first screen that the root navigator shows; the navigator takes ownership.
+    std::function<QWidget*(RootNavigator& navigator)> makeFirstScreen = defaultFirstScreen;
     // Tells the user why the agent cannot start; completes once they have seen it.
     std::function<QCoro::Task<void>(QString message)> presentFailure = defaultPresentFailure;
 
     static QCoro::Task<void> nothing();
     static QCoro::Task<void> defaultOpenStore();
-    static QWidget* defaultFirstScreen();
+    static QWidget* defaultFirstScreen(RootNavigator& navigator);
     static QCoro::Task<void> defaultPresentFailure(QString message);
 };
 

@@ -6,6 +6,8 @@
 #include "BackgroundUpdateCheck.h"
 #include "LumetraApp.h"
 #include "RootWindow.h"
+#include "Theme.h"
+#include "core/config/AppConfig.h"
 #include "data/database/StoreError.h"
 #include "platform/AutostartRegistrar.h"
 
@@ -54,7 +56,9 @@ void StartupSequence::start() {
 }
 
 QCoro::Task<std::optional<int>> StartupSequence::run() {
-    // 1, the toolkit, is up: the application object exists before the loop runs this.
+    // 1, the toolkit, is up: the application object exists before the loop runs this. The
+    // theme goes on first, so that even a store failure is reported in the agent's own look.
+    Theme::apply();
     std::optional<StoreError> storeFailure;
     try {
         co_await m_hooks.openStore();
@@ -87,7 +91,7 @@ QCoro::Task<std::optional<int>> StartupSequence::run() {
         m_updateCheck->checkForUpdatesInBackground();
 
         m_hooks.buildServiceRegistry();
-        LumetraApp::build(*m_window, m_hooks.makeFirstScreen());
+        LumetraApp::build(*m_window, m_hooks.makeFirstScreen);
     } catch (const std::exception& e) {
         stepFailure = QString::fromUtf8(e.what());
     }
@@ -130,6 +134,20 @@ void StartupSequence::listenForActivation() {
                                                "through %1.")
                                     .arg(name);
     }
+}
+
+StartupSequence::AutostartFactory StartupSequence::autostartFor(bool demoBuild,
+                                                                AutostartFactory installed) {
+    if (!demoBuild) {
+        return installed;
+    }
+    return []() -> std::unique_ptr<AutostartRegistrar> {
+        // The demo runs from its build folder; at log-on it would start against servers
+        // that are not there.
+        qInfo().noquote() << QStringLiteral("[Startup] Demo build: launch at log-on is not "
+                                            "registered.");
+        return nullptr;
+    };
 }
 
 void StartupSequence::registerLaunchAtLogOn() {

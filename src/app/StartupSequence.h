@@ -27,6 +27,9 @@ public:
                     AutostartFactory autostart, QString storeFolder, QObject* parent = nullptr);
     ~StartupSequence() override;
 
+    // The demo build registers nothing at log-on and says so; any other build uses installed.
+    static AutostartFactory autostartFor(bool demoBuild, AutostartFactory installed);
+
     // Runs every step. Empty when the agent is up and running; otherwise the status with which
     // the process should end (0 when another agent on the same store took over).
     QCoro::Task<std::optional<int>> run();

@@ -69,6 +69,10 @@ QString Theme::styleSheet() {
 }
 
 void Theme::apply() {
+    // Start-up applies it before anything can show and the root again; once is enough.
+    if (qApp->styleSheet() == styleSheet()) {
+        return;
+    }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(palette());
     QFont font = QApplication::font();

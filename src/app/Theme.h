@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/common/ThemeTokens.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QString>
@@ -14,21 +16,21 @@ class Theme final {
 public:
     Theme() = delete;
 
-    static QColor screenBackground() { return QColor(0x0F, 0x11, 0x17); }
-    static QColor primary() { return QColor(0x6C, 0x63, 0xFF); }
-    static QColor secondary() { return QColor(0x48, 0xBB, 0x78); }
-    static QColor error() { return QColor(0xE5, 0x3E, 0x3E); }
-    static QColor surface() { return QColor(0x1A, 0x1D, 0x27); }
-    static QColor background() { return QColor(0x12, 0x12, 0x12); }
-    static QColor onDark() { return QColor(0xFF, 0xFF, 0xFF); }
-    static QColor onAccent() { return QColor(0x00, 0x00, 0x00); }
-    static QColor smallText() { return QColor(0x8B, 0x8F, 0xA8); }
-    static QColor fieldFill() { return QColor(0x25, 0x28, 0x36); }
-    static QColor fieldBorder() { return QColor(0x2D, 0x31, 0x47); }
+    static QColor screenBackground() { return QColor::fromRgb(theme::kScreenBackground); }
+    static QColor primary() { return QColor::fromRgb(theme::kPrimary); }
+    static QColor secondary() { return QColor::fromRgb(theme::kSecondary); }
+    static QColor error() { return QColor::fromRgb(theme::kError); }
+    static QColor surface() { return QColor::fromRgb(theme::kSurface); }
+    static QColor background() { return QColor::fromRgb(theme::kBackground); }
+    static QColor onDark() { return QColor::fromRgb(theme::kBodyText); }
+    static QColor onAccent() { return QColor::fromRgb(theme::kOnPrimary); }
+    static QColor smallText() { return QColor::fromRgb(theme::kMutedText); }
+    static QColor fieldFill() { return QColor::fromRgb(theme::kFieldFill); }
+    static QColor fieldBorder() { return QColor::fromRgb(theme::kFieldBorder); }
 
-    static constexpr int kBodyTextPx = 14;
-    static constexpr int kSmallTextPx = 12;
-    static constexpr int kCornerRadius = 10;
+    static constexpr int kBodyTextPx = theme::kBodyTextPx;
+    static constexpr int kSmallTextPx = theme::kSmallTextPx;
+    static constexpr int kCornerRadius = theme::kCornerRadius;
 
     static QPalette palette();
     static QString styleSheet();

@@ -1,6 +1,6 @@
 #include "WindowAlertFlasher.h"
 
-#include "NavigatorKey.h"
+#include "core/ui/NavigatorKey.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,6 @@
 #include "app/AppIdentity.h"
+#include "app/RootNavigator.h"
+#include "app/Screens.h"
 #include "app/StartupSequence.h"
 #include "app/WindowAlertFlasher.h"
 #include "core/Clock.h"
@@ -6,6 +8,7 @@
 #include "core/config/AppConfig.h"
 #include "core/di/ServiceRegistry.h"
 #include "data/database/LocalDatabase.h"
+#include "features/auth/AuthController.h"
 #include "platform/AutostartRegistrar.h"
 #include "platform/QtNetworkConnectivity.h"
 #include "platform/SystemIdleTimeReader.h"
@@ -13,6 +16,7 @@
 #include "services/credentials/KeychainSecureStore.h"
 #include "services/notifications/linux/FreedesktopNotificationService.h"
 #include "services/preferences/Preferences.h"
+#include "services/sync/SyncService.h"
 
 #include <QApplication>
 
@@ -25,6 +29,8 @@ int main(int argc, char* argv[]) {
     // Built by the start-up steps, destroyed before the application object.
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<ServiceRegistry> registry;
+    // Outlives the window, whose screens call back into it.
+    std::unique_ptr<Screens> screens;
 
     StartupHooks hooks;
     hooks.setProductionEnvironment = [] { AppConfig::setEnvironment(Environment::production); };
@@ -49,10 +55,21 @@ int main(int argc, char* argv[]) {
         });
         registry->bindPreferences(*preferences);
     };
+    hooks.makeFirstScreen = [&screens, &registry](RootNavigator& navigator) {
+        screens = std::make_unique<Screens>(Screens::Dependencies{
+            .navigator = navigator,
+            .clock = Clock::system(),
+            .auth = registry->authController(),
+            .purge = [&registry] { return registry->syncService().purge(); },
+        });
+        return screens->makeSplash();
+    };
 
     QtNetworkConnectivity connectivity;
-    StartupSequence startup(std::move(hooks), Clock::system(), connectivity,
-                            &AutostartRegistrar::create, LocalDatabase::defaultHomeDirectory());
+    StartupSequence startup(
+        std::move(hooks), Clock::system(), connectivity,
+        StartupSequence::autostartFor(AppConfig::isDemoBuild(), &AutostartRegistrar::create),
+        LocalDatabase::defaultHomeDirectory());
     startup.start();
     return QApplication::exec();
 }

@@ -1,9 +1,10 @@
 #include "app/ActivationClient.h"
 #include "app/ActivationServer.h"
-#include "app/NavigatorKey.h"
+#include "app/RootNavigator.h"
 #include "app/RootWindow.h"
 #include "app/StartupSequence.h"
 #include "core/VirtualClock.h"
+#include "core/ui/NavigatorKey.h"
 #include "data/database/LocalDatabase.h"
 #include "platform/fake/FakeAutostartRegistrar.h"
 #include "platform/fake/FakeNetworkConnectivity.h"
@@ -11,9 +12,9 @@
 #include "support/LogCapture.h"
 #include "support/TestCoro.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,7 @@ struct Harness {
     LocalDatabase database{storeFolder, clock};
     QStringList journal;
     QStringList presented;
+    QColor presentedBackground;
     StartupHooks hooks;
     StartupSequence::AutostartFactory autostart = [this] {
         return std::make_unique<FakeAutostartRegistrar>(&journal);
@@ -69,12 +71,13 @@ struct Harness {
             journal << QStringLiteral("update check");
             return StartupHooks::nothing();
         };
-        hooks.makeFirstScreen = [this] {
+        hooks.makeFirstScreen = [this](RootNavigator& navigator) {
             journal << QStringLiteral("first screen");
-            return StartupHooks::defaultFirstScreen();
+            return StartupHooks::defaultFirstScreen(navigator);
         };
         hooks.presentFailure = [this](QString message) {
             presented << message;
+            presentedBackground = QApplication::palette().color(QPalette::Window);
             return StartupHooks::nothing();
         };
     }
@@ -143,7 +146,7 @@ private Q_SLOTS:
 
         RootWindow* window = h.sequence->window();
         QVERIFY(window);
-        QCOMPARE(window->navigator()->currentWidget()->objectName(), QStringLiteral("firstScreen"));
+        QCOMPARE(window->navigator()->currentScreen()->objectName(), QStringLiteral("firstScreen"));
         QTRY_VERIFY(window->isVisible());
 
         h.journal.clear();
@@ -243,6 +246,8 @@ private Q_SLOTS:
         QVERIFY(status.has_value());
         QVERIFY(*status != 0);
         QCOMPARE(h.presented.size(), 1);
+        // Shown in the agent's dark look, not the desktop's default.
+        QCOMPARE(h.presentedBackground, QColor(0x0F1117));
         const QString message = h.presented.first();
         QVERIFY2(message.contains(cause), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("Store folder: ") + h.storeFolder),
@@ -253,6 +258,38 @@ private Q_SLOTS:
         if (holder) {
             await(holder->close());
         }
+    }
+
+    void onlyAnInstalledBuildRegistersAtLogOn_data() {
+        QTest::addColumn<bool>("demoBuild");
+        QTest::addColumn<QStringList>("journal");
+        QTest::addColumn<QStringList>("lines");
+        const QString executable = QCoreApplication::applicationFilePath();
+        QTest::newRow("installed")
+            << false
+            << QStringList{QStringLiteral("autostart.configure Lumetra Time Tracking Agent | ") +
+                               executable,
+                           QStringLiteral("autostart.enable")}
+            << QStringList();
+        QTest::newRow("demo") << true << QStringList()
+                              << QStringList{QStringLiteral(
+                                     "[Startup] Demo build: launch at log-on is not registered.")};
+    }
+    void onlyAnInstalledBuildRegistersAtLogOn() {
+        QFETCH(bool, demoBuild);
+        QFETCH(QStringList, journal);
+        QFETCH(QStringList, lines);
+        Harness h;
+        h.autostart = StartupSequence::autostartFor(demoBuild, h.autostart);
+
+        LogCapture log;
+        QVERIFY(!h.run().has_value());
+        QStringList registered = h.journal;
+        registered.removeIf(
+            [](const QString& entry) { return !entry.startsWith(QStringLiteral("autostart")); });
+        QCOMPARE(registered, journal);
+        QCOMPARE(agentLines(log), lines);
+        QVERIFY(h.journal.contains(QStringLiteral("first screen")));
     }
 
     void secondStartBringsTheRunningAgentForward() {

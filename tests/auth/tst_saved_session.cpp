@@ -148,6 +148,24 @@ private Q_SLOTS:
                                   "access_token")});
     }
 
+    void restoreFailureAfterTheTokenSignsNobodyIn() {
+        LogCapture log;
+        AuthFixture f;
+        seedStore(f, R"({"access_token":"a","employee_id":"7","full_name":"Ann"})");
+        f.store.failOn(QStringLiteral("read email"), SecureStoreError::Reason::unavailable);
+
+        await(f.controller->loadSavedSession());
+
+        QVERIFY(!f.controller->isLoggedIn());
+        QCOMPARE(f.accessToken.value(), std::nullopt);
+        QCOMPARE(f.employeeId.value(), std::nullopt);
+        QCOMPARE(f.apiKey.value(), std::nullopt);
+        QCOMPARE(f.published.size(), 0);
+        QCOMPARE(log.lines(), QStringList{QStringLiteral(
+                                  "[AUTH] Could not restore the saved sign-in: scripted: read "
+                                  "email")});
+    }
+
     void controllerMayGoWhileRestoring() {
         AuthFixture f;
         seedStore(f, R"({"access_token":"a","employee_id":"7","refresh_token":"r"})");

@@ -1,5 +1,6 @@
 #include "ApiRole.h"
 
+#include "DayReportPage.h"
 #include "FakeServerConfig.h"
 #include "ServerState.h"
 #include "TokenStore.h"
@@ -45,6 +46,13 @@ ApiRole::ApiRole(const FakeServerConfig& config, const Clock& clock, TokenStore&
     , m_changed(std::move(changed)) {}
 
 FakeReply ApiRole::handle(const FakeRequest& request, const RequestContext& context) {
+    if (request.path == QStringLiteral("/") && request.method == kGet) {
+        // For a person at a browser on this machine; the fake listens on loopback only.
+        FakeReply page;
+        page.body = DayReportPage::render(m_state, m_config.company);
+        page.contentType = "text/html; charset=utf-8";
+        return page;
+    }
     const auto route = routes().constFind(request.path);
     if (route == routes().constEnd()) {
         return FakeReply::detail(404, QStringLiteral("Not found."));

@@ -38,4 +38,8 @@ QString AppConfig::version() {
     return QStringLiteral(LUMETRA_VERSION);
 }
 
+bool AppConfig::isDemoBuild() {
+    return LUMETRA_DEMO_BUILD != 0;
+}
+
 } // namespace lumetra

@@ -24,6 +24,8 @@ public:
     static QString webSiteUrl();
     // The version this build was made as.
     static QString version();
+    // The demo build runs from its build folder and must not start itself at log-on.
+    static bool isDemoBuild();
 
 private:
     static inline Environment s_environment = Environment::production;

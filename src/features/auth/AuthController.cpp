@@ -282,6 +282,7 @@ QCoro::Task<void> AuthController::logout() {
 QCoro::Task<void> AuthController::loadSavedSession() {
     const QPointer<AuthController> self(this);
     SecureStore& store = m_secureStore;
+    bool holdersSet = false;
     try {
         const std::optional<QString> token = co_await store.read(CredentialKeys::accessToken);
         const std::optional<QString> apiKey = co_await store.read(CredentialKeys::apiKey);
@@ -292,6 +293,7 @@ QCoro::Task<void> AuthController::loadSavedSession() {
         m_holders.accessToken.set(token);
         m_holders.apiKey.set(apiKey);
         m_holders.employeeId.set(employeeId);
+        holdersSet = true;
 
         StoredIdentity identity = co_await readIdentity(store);
         if (!self) {
@@ -324,6 +326,13 @@ QCoro::Task<void> AuthController::loadSavedSession() {
     } catch (const std::exception& e) {
         authLog(QStringLiteral("Could not restore the saved sign-in: ") +
                 QString::fromUtf8(e.what()));
+        // Half a restore would count as signed in without an identity: the employee signs in
+        // again instead.
+        if (self && holdersSet) {
+            m_holders.accessToken.set(std::nullopt);
+            m_holders.apiKey.set(std::nullopt);
+            m_holders.employeeId.set(std::nullopt);
+        }
     }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QVariantAnimation>
+#include <QWidget>
+
+namespace lumetra {
+
+// A small turning arc that says "working". It turns only while shown, so a hidden window
+// paints nothing.
+class Spinner final : public QWidget {
+    Q_OBJECT
+
+public:
+    Spinner(QColor colour, int diameter, QWidget* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(Spinner)
+    ~Spinner() override;
+
+    QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+    bool isTurning() const { return m_turn.state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QColor m_colour;
+    int m_diameter;
+    QVariantAnimation m_turn;
+};
+
+} // namespace lumetra
