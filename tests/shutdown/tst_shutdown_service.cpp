@@ -222,19 +222,17 @@ void ShutdownServiceTest::sequence() {
                                      result.lines.join(QLatin1Char('\n'))));
         from = at + 1;
     }
-    QCOMPARE(result.lines.count(QStringLiteral("[Shutdown] ── Graceful shutdown initiated ──")),
-             1);
+    QCOMPARE(result.lines.count(QStringLiteral("[Shutdown] ── Graceful shutdown initiated ──")), 1);
     QCOMPARE(result.lines.last(), QStringLiteral("[Shutdown] ── Exiting ──"));
 }
 
 void ShutdownServiceTest::calledTwiceRunsOnce() {
     const Run result = run({{QStringLiteral("SyncService"), 400}}, SyncSpec{10}, 2);
-    QCOMPARE(result.lines.count(QStringLiteral("[Shutdown] ── Graceful shutdown initiated ──")),
-             1);
-    QCOMPARE(result.steps, (QStringList{QStringLiteral("stop SyncService"),
-                                        QStringLiteral("final sync"),
-                                        QStringLiteral("release resources"),
-                                        QStringLiteral("destroy window"), QStringLiteral("exit")}));
+    QCOMPARE(result.lines.count(QStringLiteral("[Shutdown] ── Graceful shutdown initiated ──")), 1);
+    QCOMPARE(result.steps,
+             (QStringList{QStringLiteral("stop SyncService"), QStringLiteral("final sync"),
+                          QStringLiteral("release resources"), QStringLiteral("destroy window"),
+                          QStringLiteral("exit")}));
 }
 
 void ShutdownServiceTest::withoutHooksOrFinalSync() {
@@ -280,9 +278,12 @@ void ShutdownServiceTest::registeringAgainReplaces() {
     ShutdownService shutdown(clock);
     LogCapture log;
     const auto noStop = []() -> QCoro::Task<void> { co_return; };
-    shutdown.registerHook(QStringLiteral("SyncService"), [] { return false; }, noStop);
-    shutdown.registerHook(QStringLiteral("ScreenshotService"), [] { return false; }, noStop);
-    shutdown.registerHook(QStringLiteral("SyncService"), [] { return true; }, noStop);
+    shutdown.registerHook(
+        QStringLiteral("SyncService"), [] { return false; }, noStop);
+    shutdown.registerHook(
+        QStringLiteral("ScreenshotService"), [] { return false; }, noStop);
+    shutdown.registerHook(
+        QStringLiteral("SyncService"), [] { return true; }, noStop);
     QCOMPARE(shutdown.hooks().size(), size_t(2));
     QCOMPARE(shutdown.hooks().front().name, QStringLiteral("ScreenshotService"));
     QCOMPARE(shutdown.hooks().back().name, QStringLiteral("SyncService"));

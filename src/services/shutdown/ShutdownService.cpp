@@ -143,8 +143,8 @@ QCoro::Task<void> ShutdownService::drain(qint64 limitMs) {
         if (busy.isEmpty()) {
             break;
         }
-        const QString text = QStringLiteral("Finishing: ") + busy.join(QStringLiteral(", ")) +
-                             QStringLiteral("…");
+        const QString text =
+            QStringLiteral("Finishing: ") + busy.join(QStringLiteral(", ")) + QStringLiteral("…");
         setStatus(text);
         log(QStringLiteral("Waiting for: ") + busy.join(QStringLiteral(", ")));
         co_await m_clock.sleep(kDrainCheckMs, this);
