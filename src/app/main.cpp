@@ -1,4 +1,6 @@
 #include "app/AppIdentity.h"
+#include "app/DesktopIntegration.h"
+#include "app/RootWindow.h"
 #include "app/StartupSequence.h"
 #include "app/WindowAlertFlasher.h"
 #include "core/Clock.h"
@@ -9,10 +11,13 @@
 #include "platform/AutostartRegistrar.h"
 #include "platform/QtNetworkConnectivity.h"
 #include "platform/SystemIdleTimeReader.h"
+#include "platform/linux/X11TaskbarFlasher.h"
 #include "services/credentials/FallbackSecureStore.h"
 #include "services/credentials/KeychainSecureStore.h"
 #include "services/notifications/linux/FreedesktopNotificationService.h"
 #include "services/preferences/Preferences.h"
+#include "services/shutdown/ShutdownService.h"
+#include "services/tray/TrayService.h"
 
 #include <QApplication>
 
@@ -44,15 +49,49 @@ int main(int argc, char* argv[]) {
             {},
             nullptr,
             &makeSystemIdleTimeReader,
-            [] { return std::make_unique<FreedesktopNotificationService>(); },
-            [] { return std::make_unique<WindowAlertFlasher>(); },
+            [] {
+                return std::make_unique<FreedesktopNotificationService>(
+                    QDBusConnection::sessionBus(), TrayService::trayIcon().pixmap(64).toImage());
+            },
+            []() -> std::unique_ptr<TaskbarFlasher> {
+                if (X11TaskbarFlasher::isSupported()) {
+                    return std::make_unique<X11TaskbarFlasher>();
+                }
+                return std::make_unique<WindowAlertFlasher>();
+            },
         });
         registry->bindPreferences(*preferences);
     };
 
+    // ---- desktop integration: tray, signals, session end, sleep, the closing sequence ----
+    StartupSequence* startupRef = nullptr;
+    DesktopIntegration desktop({
+        ShutdownService::instance(),
+        [&startupRef] {
+            return startupRef ? static_cast<QWidget*>(startupRef->window()) : nullptr;
+        },
+        [&startupRef] {
+            if (startupRef && startupRef->window()) {
+                startupRef->window()->bringToFront();
+            }
+        },
+        [&registry]() -> QCoro::Task<void> {
+            if (registry) {
+                co_await registry->dispose();
+            } else {
+                co_await LocalDatabase::instance().close();
+            }
+        },
+    });
+    hooks.initTray = [&desktop] { return desktop.initTray(); };
+    hooks.initNotifications = [](QString) { return FreedesktopNotificationService::init(); };
+    desktop.start();
+    // ---- end of desktop integration ----
+
     QtNetworkConnectivity connectivity;
     StartupSequence startup(std::move(hooks), Clock::system(), connectivity,
                             &AutostartRegistrar::create, LocalDatabase::defaultHomeDirectory());
+    startupRef = &startup;
     startup.start();
     return QApplication::exec();
 }
