@@ -18,6 +18,8 @@ PACKAGES=(
   libxcb-res0-dev libxcb-xfixes0-dev
   # GUI and credential tests (never dbus-x11: it leaks bus daemons)
   xvfb xauth xdotool openbox dbus gnome-keyring
+  # an XEmbed notification area for the tray test
+  trayer
   fonts-dejavu-core tzdata
   # the TLS tests make their certificates with it
   openssl

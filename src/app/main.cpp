@@ -1,5 +1,7 @@
 #include "app/AppIdentity.h"
+#include "app/DesktopIntegration.h"
 #include "app/RootNavigator.h"
+#include "app/RootWindow.h"
 #include "app/Screens.h"
 #include "app/StartupSequence.h"
 #include "app/WindowAlertFlasher.h"
@@ -12,11 +14,14 @@
 #include "platform/AutostartRegistrar.h"
 #include "platform/QtNetworkConnectivity.h"
 #include "platform/SystemIdleTimeReader.h"
+#include "platform/linux/X11TaskbarFlasher.h"
 #include "services/credentials/FallbackSecureStore.h"
 #include "services/credentials/KeychainSecureStore.h"
 #include "services/notifications/linux/FreedesktopNotificationService.h"
 #include "services/preferences/Preferences.h"
+#include "services/shutdown/ShutdownService.h"
 #include "services/sync/SyncService.h"
+#include "services/tray/TrayService.h"
 
 #include <QApplication>
 
@@ -50,12 +55,45 @@ int main(int argc, char* argv[]) {
             {},
             nullptr,
             &makeSystemIdleTimeReader,
-            [] { return std::make_unique<FreedesktopNotificationService>(); },
-            [] { return std::make_unique<WindowAlertFlasher>(); },
+            [] {
+                return std::make_unique<FreedesktopNotificationService>(
+                    QDBusConnection::sessionBus(), TrayService::trayIcon().pixmap(64).toImage());
+            },
+            []() -> std::unique_ptr<TaskbarFlasher> {
+                if (X11TaskbarFlasher::isSupported()) {
+                    return std::make_unique<X11TaskbarFlasher>();
+                }
+                return std::make_unique<WindowAlertFlasher>();
+            },
         });
         registry->bindPreferences(*preferences);
     };
-    hooks.makeFirstScreen = [&screens, &registry](RootNavigator& navigator) {
+    // The tray, the signals, the end of the desktop session, sleep and the closing sequence.
+    StartupSequence* startupRef = nullptr;
+    DesktopIntegration desktop({
+        ShutdownService::instance(),
+        [&startupRef] {
+            return startupRef ? static_cast<QWidget*>(startupRef->window()) : nullptr;
+        },
+        [&startupRef] {
+            if (startupRef && startupRef->window()) {
+                startupRef->window()->bringToFront();
+            }
+        },
+        [&registry]() -> QCoro::Task<void> {
+            if (registry) {
+                co_await registry->dispose();
+            } else {
+                co_await LocalDatabase::instance().close();
+            }
+        },
+    });
+    hooks.initTray = [&desktop] { return desktop.initTray(); };
+    hooks.initNotifications = [](QString) { return FreedesktopNotificationService::init(); };
+    desktop.start();
+
+    hooks.makeFirstScreen = [&screens, &registry, &desktop](RootNavigator& navigator) {
+        desktop.setDialogHost(&navigator);
         screens = std::make_unique<Screens>(Screens::Dependencies{
             .navigator = navigator,
             .clock = Clock::system(),
@@ -70,6 +108,7 @@ int main(int argc, char* argv[]) {
         std::move(hooks), Clock::system(), connectivity,
         StartupSequence::autostartFor(AppConfig::isDemoBuild(), &AutostartRegistrar::create),
         LocalDatabase::defaultHomeDirectory());
+    startupRef = &startup;
     startup.start();
     return QApplication::exec();
 }

@@ -1,12 +1,14 @@
 #include "app/ActivationServer.h"
 #include "platform/linux/XdgAutostartRegistrar.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using lumetra::ActivationServer;
 using lumetra::XdgAutostartRegistrar;
@@ -69,6 +71,50 @@ private Q_SLOTS:
 
         first.kill();
         QVERIFY(first.waitForFinished());
+    }
+
+    void terminationSignalRunsTheClosingSequence_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+        QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("SIGINT");
+        QTest::newRow("SIGHUP") << int(SIGHUP) << QStringLiteral("SIGHUP");
+    }
+
+    void terminationSignalRunsTheClosingSequence() {
+        QFETCH(int, signalNumber);
+        QFETCH(QString, name);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString storeFolder = home.filePath(QStringLiteral("data/Lumetra/lumetra-agent"));
+
+        QProcess agent;
+        agent.setProcessEnvironment(env);
+        agent.start(QStringLiteral(LUMETRA_AGENT_PATH), {});
+        QVERIFY(agent.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(listening(ActivationServer::nameForStore(storeFolder)),
+                                 kStartTimeoutMs);
+        const QStringList lockFilter{QStringLiteral("*.lock")};
+        QVERIFY(!QDir(storeFolder).entryList(lockFilter, QDir::Files).isEmpty());
+
+        // Twice: the second one finds the sequence running and changes nothing.
+        QVERIFY(::kill(static_cast<pid_t>(agent.processId()), signalNumber) == 0);
+        QVERIFY(::kill(static_cast<pid_t>(agent.processId()), signalNumber) == 0);
+        QVERIFY(agent.waitForFinished(kStartTimeoutMs));
+        const QString errors = QString::fromUtf8(agent.readAllStandardError());
+        QCOMPARE(agent.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(agent.exitCode() == 0, qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("[Shutdown] Received ") + name),
+                 qPrintable(errors));
+        QCOMPARE(errors.count(QStringLiteral("[Shutdown] ── Graceful shutdown initiated ──")), 1);
+        QVERIFY2(errors.contains(QStringLiteral("[Shutdown] ── Exiting ──")), qPrintable(errors));
+        // The store was closed: its lock files are gone.
+        QCOMPARE(QDir(storeFolder).entryList(lockFilter, QDir::Files), QStringList());
     }
 };
 

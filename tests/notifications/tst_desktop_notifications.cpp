@@ -1,13 +1,18 @@
 // The idle notifications reach the session bus's notification server with their texts, and a
 // desktop without such a server changes nothing for the caller.
 #include "services/notifications/linux/FreedesktopNotificationService.h"
+#include "support/LogCapture.h"
+#include "support/TestCoro.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QImage>
 #include <QTest>
 #include <QVariantMap>
 
 using namespace lumetra;
+using lumetra::test::LogCapture;
 
 namespace {
 
@@ -18,15 +23,22 @@ class FakeNotificationServer final : public QObject {
 
 public:
     QStringList received;
+    QList<QVariantMap> receivedHints;
 
 public Q_SLOTS:
+    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
+        vendor = QStringLiteral("test");
+        version = QStringLiteral("1");
+        specVersion = QStringLiteral("1.2");
+        return QStringLiteral("fake");
+    }
     uint Notify(const QString& app, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints,
                 int timeout) {
         Q_UNUSED(replacesId)
         Q_UNUSED(icon)
         Q_UNUSED(actions)
-        Q_UNUSED(hints)
+        receivedHints << hints;
         received << QStringList{app, summary, body, QString::number(timeout)}.join(u'|');
         return static_cast<uint>(received.size());
     }
@@ -40,6 +52,7 @@ class DesktopNotificationsTest final : public QObject {
 private Q_SLOTS:
     void idleNotificationsCarryTheirTexts();
     void missingServerIsHarmless();
+    void initSaysOnceWhenThereIsNoServer();
 };
 
 void DesktopNotificationsTest::idleNotificationsCarryTheirTexts() {
@@ -52,7 +65,9 @@ void DesktopNotificationsTest::idleNotificationsCarryTheirTexts() {
                                QDBusConnection::ExportAllSlots));
     QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
-    FreedesktopNotificationService notifications(bus);
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    FreedesktopNotificationService notifications(bus, icon);
     notifications.showIdleWarning();
     notifications.showIdleSessionStarted();
     notifications.showWorkResumed();
@@ -67,8 +82,44 @@ void DesktopNotificationsTest::idleNotificationsCarryTheirTexts() {
                  app + QStringLiteral("|Lumetra - Work Resumed|Welcome back! Tracking has "
                                       "resumed.|-1")}));
 
+    // Each carries the agent's icon as its image: 32 x 32, four bytes a pixel.
+    for (const QVariantMap& hint : server.receivedHints) {
+        const auto image = hint.value(QStringLiteral("image-data")).value<QDBusArgument>();
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+        bool alpha = false;
+        int bits = 0;
+        int channels = 0;
+        QByteArray bytes;
+        image.beginStructure();
+        image >> width >> height >> stride >> alpha >> bits >> channels >> bytes;
+        image.endStructure();
+        QCOMPARE(width, 32);
+        QCOMPARE(height, 32);
+        QCOMPARE(channels, 4);
+        QCOMPARE(bytes.size(), qsizetype(32 * 32 * 4));
+    }
+
+    // With a server there, init says nothing.
+    LogCapture log;
+    test::await(FreedesktopNotificationService::init(bus));
+    QCOMPARE(log.lines().filter(QStringLiteral("[Notifications]")), QStringList());
+
     bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+}
+
+void DesktopNotificationsTest::initSaysOnceWhenThereIsNoServer() {
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the test session's bus");
+    LogCapture log;
+    test::await(FreedesktopNotificationService::init(QDBusConnection::sessionBus()));
+    const QStringList lines = log.lines().filter(QStringLiteral("[Notifications]"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.front().startsWith(
+                 QStringLiteral("[Notifications] No notification service on this desktop (")) &&
+                 lines.front().endsWith(QStringLiteral("): idle notices are not shown")),
+             qPrintable(lines.front()));
 }
 
 void DesktopNotificationsTest::missingServerIsHarmless() {

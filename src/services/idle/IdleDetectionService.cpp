@@ -12,8 +12,6 @@
 
 namespace lumetra {
 
-namespace {} // namespace
-
 IdleDetectionService::IdleDetectionService(Clock& clock, ReaderFactory makeReader,
                                            NotificationService& notifications,
                                            StateCallback onStateChange, QObject* parent)
@@ -107,6 +105,17 @@ void IdleDetectionService::enterIdle() {
     m_graceTimer.cancel();
     m_currentState = IdleState::idle;
     notify(&NotificationService::showIdleSessionStarted, "idle session notice");
+    if (m_onStateChange) {
+        m_onStateChange(IdleState::idle);
+    }
+}
+
+void IdleDetectionService::enterIdleForSleep() {
+    if (!m_pollTimer.isActive() || m_currentState == IdleState::idle) {
+        return;
+    }
+    m_graceTimer.cancel();
+    m_currentState = IdleState::idle;
     if (m_onStateChange) {
         m_onStateChange(IdleState::idle);
     }

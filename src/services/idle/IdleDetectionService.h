@@ -38,6 +38,12 @@ public:
 
     IdleState currentState() const { return m_currentState; }
 
+public Q_SLOTS:
+    // The computer is going to sleep: idle now, as at the end of a grace period but without
+    // the notice nobody would see. Only while polling (a work or idle session is open); the
+    // first poll after waking that sees input returns to active.
+    void enterIdleForSleep();
+
 private:
     QCoro::Task<void> check();
     void enterGracePeriod();

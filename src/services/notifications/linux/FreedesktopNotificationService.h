@@ -3,7 +3,9 @@
 #include "services/notifications/NotificationService.h"
 
 #include <QDBusConnection>
+#include <QImage>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 namespace lumetra {
 
@@ -13,7 +15,12 @@ class FreedesktopNotificationService final : public NotificationService {
 public:
     static constexpr auto kApplicationName = "Lumetra Time Tracking Agent";
 
-    explicit FreedesktopNotificationService(QDBusConnection bus = QDBusConnection::sessionBus());
+    // The icon goes with every notification as its image.
+    explicit FreedesktopNotificationService(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                            QImage icon = {});
+
+    // Asks the bus for a notification server; without one, says so in one line. Never raises.
+    static QCoro::Task<void> init(QDBusConnection bus = QDBusConnection::sessionBus());
 
     void showIdleWarning() override;
     void showIdleSessionStarted() override;
@@ -23,6 +30,7 @@ private:
     void show(const QString& title, const QString& body);
 
     QDBusConnection m_bus;
+    QVariantMap m_hints;
 };
 
 } // namespace lumetra

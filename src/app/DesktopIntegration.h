@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace lumetra {
+
+class DesktopSessionWatcher;
+class DialogHost;
+class LogindConnection;
+class ShutdownService;
+class SignalBridge;
+class SleepWatcher;
+class TrayService;
+
+// Everything through which the desktop reaches the agent and the agent ends: the tray, the
+// termination signals, the end of the desktop session, sleep, and the closing sequence's last
+// steps.
+class DesktopIntegration final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        ShutdownService& shutdown;
+        // The agent's window; null before start-up made it.
+        std::function<QWidget*()> window;
+        // Shows, raises and focuses the window.
+        std::function<void()> showWindow;
+        // Disposes the registry and closes the local store.
+        std::function<QCoro::Task<void>()> releaseResources;
+    };
+
+    explicit DesktopIntegration(Dependencies dependencies, QObject* parent = nullptr);
+    ~DesktopIntegration() override;
+    Q_DISABLE_COPY_MOVE(DesktopIntegration)
+
+    // Start-up's tray step.
+    QCoro::Task<void> initTray();
+    // Signals, the session's end and sleep; the closing sequence's exit steps.
+    void start();
+    void setDialogHost(DialogHost* host);
+
+    // The tracking controller's status, passed on: whether a WORK session and whether any
+    // session is open.
+    void sessionStateChanged(bool workOpen, bool anyOpen);
+
+    TrayService& tray() const { return *m_tray; }
+    SleepWatcher& sleepWatcher() const { return *m_sleep; }
+
+private:
+    Dependencies m_deps;
+    std::shared_ptr<LogindConnection> m_logind;
+    std::unique_ptr<TrayService> m_tray;
+    std::unique_ptr<SignalBridge> m_signals;
+    std::unique_ptr<DesktopSessionWatcher> m_session;
+    std::unique_ptr<SleepWatcher> m_sleep;
+};
+
+} // namespace lumetra
