@@ -57,6 +57,8 @@ private Q_SLOTS:
 
     void retriesOnlyLostConnections_data();
     void retriesOnlyLostConnections();
+    void failuresAfterTheRequestLeftAreNotRetried_data();
+    void failuresAfterTheRequestLeftAreNotRetried();
     void retriesWaitTwoFourSixSecondsAndReportTheFirstError();
     void retryThatSucceedsAnswersTheCaller();
     void connectTimeoutAbortsAndIsRetried();
@@ -416,6 +418,51 @@ void TestApiClient::retriesOnlyLostConnections() {
     QCOMPARE(error->kind(), kind);
     QCOMPARE(error->message(), QStringLiteral("failure #1"));
     QVERIFY(!error->response());
+}
+
+void TestApiClient::failuresAfterTheRequestLeftAreNotRetried_data() {
+    QTest::addColumn<QNetworkReply::NetworkError>("failure");
+    QTest::addColumn<bool>("viaUploadProgress");
+
+    using E = QNetworkReply::NetworkError;
+    QTest::newRow("closed after the request was written") << E::RemoteHostClosedError << false;
+    QTest::newRow("closed while the body was going out") << E::RemoteHostClosedError << true;
+    QTest::newRow("manager could not send it again") << E::ContentReSendError << false;
+    QTest::newRow("timed out after the request was written") << E::TimeoutError << false;
+}
+
+void TestApiClient::failuresAfterTheRequestLeftAreNotRetried() {
+    QFETCH(QNetworkReply::NetworkError, failure);
+    QFETCH(bool, viaUploadProgress);
+    m_network->setScript([&](FakeReply& reply, const auto&, int number) {
+        QMetaObject::invokeMethod(
+            &reply,
+            [&reply, failure, number, viaUploadProgress] {
+                if (viaUploadProgress) {
+                    reply.sendUploadProgress(10, 100);
+                } else {
+                    reply.sendRequestSent();
+                }
+                reply.failNow(failure, QStringLiteral("failure #%1").arg(number));
+            },
+            Qt::QueuedConnection);
+    });
+    auto client = makeClient();
+
+    auto task = client->post(QStringLiteral("/lumetra/session/"), QJsonObject{{QStringLiteral("a"), 1}});
+    settle();
+    for (const qint64 wait : {2'000, 4'000, 6'000}) {
+        m_clock->advance(wait);
+        settle();
+    }
+
+    QVERIFY(task.isReady());
+    QCOMPARE(m_network->count(), 1);
+    const std::optional<HttpError> error = test::errorOf(std::move(task));
+    QVERIFY(error);
+    QVERIFY(error->requestSent());
+    QVERIFY(error->outcomeUnknown());
+    QCOMPARE(error->message(), QStringLiteral("failure #1"));
 }
 
 void TestApiClient::retriesWaitTwoFourSixSecondsAndReportTheFirstError() {
