@@ -18,6 +18,9 @@
 #include "data/database/daos/SessionsDao.h"
 #include "data/database/models/EmpSessionModel.h"
 #include "fake-servers/FakeServers.h"
+#include "services/reporting/ActivityUploader.h"
+#include "services/reporting/SessionReporter.h"
+#include "services/reporting/WindowLogUploader.h"
 #include "services/screenshots/ScreenshotService.h"
 #include "services/shutdown/ShutdownService.h"
 #include "services/sync/SyncService.h"
@@ -256,11 +259,15 @@ private Q_SLOTS:
         }
         QVERIFY(work);
 
-        std::shared_ptr<ActivityApi> api = m_api;
         auto sessionApi = std::make_shared<SessionApi>(m_api->client());
-        SyncService sync(
-            *m_db, *m_clock, [sessionApi] { return sessionApi; }, [api] { return api; },
-            [] { return std::shared_ptr<WindowLogApi>(); });
+        const auto employee = [] { return std::optional<QString>(QStringLiteral("1001")); };
+        SessionReporter reporter(
+            *m_db, [sessionApi] { return sessionApi; }, employee);
+        WindowLogUploader windowLogs(
+            *m_db, [] { return std::shared_ptr<WindowLogApi>(); }, employee);
+        SyncService sync(*m_db, *m_clock,
+                         SyncService::Reporters{reporter, *m_uploader, windowLogs},
+                         [sessionApi] { return sessionApi; }, employee);
         await(sync.syncNow());
 
         QCOMPARE(m_servers->activities().size(), 1);
@@ -374,8 +381,11 @@ private:
             frame = m_frame;
         }
         std::shared_ptr<ActivityApi> api = m_api;
+        m_uploader = std::make_unique<ActivityUploader>(
+            *m_db, [api] { return api; },
+            [] { return std::optional<QString>(QStringLiteral("1001")); });
         m_service = std::make_unique<ScreenshotService>(
-            *m_db, *m_clock, [api] { return api; },
+            *m_db, *m_clock, *m_uploader,
             std::make_unique<test::FakeScreenGrabber>(std::move(frame)), processRandomSource());
         m_service->start(
             QStringLiteral("1001"), 7,
@@ -399,6 +409,8 @@ private:
     std::unique_ptr<VirtualClock> m_clock;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LocalDatabase> m_db;
+    // Outlives the service: an upload under way finishes after the service is gone.
+    std::unique_ptr<ActivityUploader> m_uploader;
     std::unique_ptr<ScreenshotService> m_service;
     ScreenFrame m_frame;
     QStringList m_thumbnails;

@@ -3,6 +3,7 @@
 #include "FakeScreenGrabber.h"
 #include "core/VirtualClock.h"
 #include "data/database/LocalDatabase.h"
+#include "services/reporting/ActivityUploader.h"
 #include "services/screenshots/ScreenshotService.h"
 #include "support/LogCapture.h"
 #include "support/TestCoro.h"
@@ -82,8 +83,11 @@ private Q_SLOTS:
         g_previousHandler = qInstallMessageHandler(noteCaptureStart);
         auto grabber = std::make_unique<test::FakeScreenGrabber>(std::nullopt);
         std::shared_ptr<ScriptedRandom> random = m_random;
+        m_uploader = std::make_unique<ActivityUploader>(
+            *m_db, [] { return std::shared_ptr<ActivityApi>(); },
+            [] { return std::optional<QString>(); });
         m_service = std::make_unique<ScreenshotService>(
-            *m_db, *m_clock, [] { return std::shared_ptr<ActivityApi>(); }, std::move(grabber),
+            *m_db, *m_clock, *m_uploader, std::move(grabber),
             [random](int bound) { return random->next(bound); });
     }
     void cleanup() {
@@ -279,6 +283,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LocalDatabase> m_db;
     std::shared_ptr<ScriptedRandom> m_random;
+    std::unique_ptr<ActivityUploader> m_uploader;
     std::unique_ptr<ScreenshotService> m_service;
     QStringList m_grabMinutes;
 };
