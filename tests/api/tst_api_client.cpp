@@ -62,7 +62,7 @@ private Q_SLOTS:
     void retriesWaitTwoFourSixSecondsAndReportTheFirstError();
     void retryThatSucceedsAnswersTheCaller();
     void connectTimeoutAbortsAndIsRetried();
-    void receiveTimeoutAbortsAndIsRetried();
+    void receiveTimeoutAbortsAndIsNotRetried();
     void requestOutlivesItsClient_data();
     void requestOutlivesItsClient();
 
@@ -544,8 +544,9 @@ void TestApiClient::connectTimeoutAbortsAndIsRetried() {
     QCOMPARE(m_network->count(), 4);
 }
 
-void TestApiClient::receiveTimeoutAbortsAndIsRetried() {
-    // Headers and a first byte arrive, then the server falls silent for good.
+void TestApiClient::receiveTimeoutAbortsAndIsNotRetried() {
+    // Headers and a first byte arrive, then the server falls silent for good. The server has
+    // the request and may have acted on it: the caller hears of the time-out, nothing is re-sent.
     m_network->setScript([](FakeReply& reply, const auto&, int) {
         QMetaObject::invokeMethod(
             &reply,
@@ -558,27 +559,23 @@ void TestApiClient::receiveTimeoutAbortsAndIsRetried() {
     auto client = makeClient();
 
     auto task = client->get(QStringLiteral("/lumetra/sessions/"));
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        settle();
-        QCOMPARE(m_network->count(), attempt + 1);
-        m_clock->advance(59'999);
-        QVERIFY(!m_network->sent()[attempt].reply->wasAborted());
-        m_clock->advance(1);
-        QVERIFY(m_network->sent()[attempt].reply->wasAborted());
-        if (attempt < 3) {
-            QVERIFY(!task.isReady());
-            m_clock->advance(RetryInterceptor::delayMs(attempt));
-        }
-    }
+    settle();
+    QCOMPARE(m_network->count(), 1);
+    m_clock->advance(59'999);
+    QVERIFY(!m_network->sent()[0].reply->wasAborted());
+    m_clock->advance(1);
+    QVERIFY(m_network->sent()[0].reply->wasAborted());
     settle();
 
     QVERIFY(task.isReady());
     const std::optional<HttpError> error = test::errorOf(std::move(task));
     QVERIFY(error);
     QCOMPARE(error->kind(), HttpError::Kind::receiveTimeout);
-    for (const auto& sent : m_network->sent()) {
-        QVERIFY(sent.reply->wasAborted());
-    }
+    QVERIFY(error->outcomeUnknown());
+    m_clock->advance(RetryInterceptor::delayMs(0) + RetryInterceptor::delayMs(1) +
+                     RetryInterceptor::delayMs(2));
+    settle();
+    QCOMPARE(m_network->count(), 1);
 }
 
 void TestApiClient::requestOutlivesItsClient_data() {

@@ -124,12 +124,9 @@ private Q_SLOTS:
                                .arg(sessions.at(1))
                                .arg(SyncFixture::kStartMs + 65 * 60 * 1000)),
                  2);
-        // The screenshots wait for their sessions and never reach the network.
+        // The screenshots wait for their sessions, unlisted, and never reach the network.
         QCOMPARE(linesStartingWith(log, QStringLiteral("[Sync] Activity sync failed")), 0);
-        QCOMPARE(log.count(QStringLiteral("[Sync] Activity key=%1 skipped: serverSessionId not "
-                                          "ready")
-                               .arg(shots.at(1))),
-                 2);
+        QCOMPARE(log.count(QStringLiteral("[Sync] _syncActivities: 0 unsynced")), 2);
         for (quint32 key : shots) {
             QCOMPARE(f.activity(key)->synced, 0);
         }
@@ -210,8 +207,8 @@ private Q_SLOTS:
         const QDateTime end = QDateTime::fromMSecsSinceEpoch(SyncFixture::kStartMs + 2400000);
         test::await(f.database().sessionsDao().closeSession(key, end));
         if (status == 0) {
-            // The first attempt and all three retries.
-            f.servers.injectFault(QStringLiteral("PUT"), kSessionPath, Fault::hang(), 4);
+            // One attempt: a request that went out unanswered is never sent again by itself.
+            f.servers.injectFault(QStringLiteral("PUT"), kSessionPath, Fault::hang(), 1);
         } else {
             f.servers.injectFault(QStringLiteral("PUT"), kSessionPath, Fault::status(status));
         }
@@ -555,6 +552,9 @@ void SyncServiceTest::heldCreateOverlappedByARunIsSentOnce() {
 
     // A run while the controller's report waits for the server leaves the session to it.
     QVERIFY(f.run(f.sync().syncNow(), 5'000));
+    QVERIFY(!log.contains(QStringLiteral("[Sync] POSTing session key=%1 to server").arg(key)));
+    // Asked directly, the synchroniser's step steps aside too.
+    QVERIFY(f.run(f.reporter().syncSession(key), 5'000));
     QVERIFY(log.contains(QStringLiteral("[Sync] Session key=%1 is being reported by the tracking "
                                         "controller — left for the next run")
                              .arg(key)));
