@@ -449,7 +449,8 @@ void TestApiClient::failuresAfterTheRequestLeftAreNotRetried() {
     });
     auto client = makeClient();
 
-    auto task = client->post(QStringLiteral("/lumetra/session/"), QJsonObject{{QStringLiteral("a"), 1}});
+    auto task =
+        client->post(QStringLiteral("/lumetra/session/"), QJsonObject{{QStringLiteral("a"), 1}});
     settle();
     for (const qint64 wait : {2'000, 4'000, 6'000}) {
         m_clock->advance(wait);

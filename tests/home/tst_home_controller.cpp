@@ -165,8 +165,8 @@ void HomeControllerTest::idleReportedDuringAStartIsDropped() {
     QCOMPARE(controller->state().trackingStatus, TrackingStatus::idle);
     f.server.sessions = Mode::answer;
     f.server.releaseHanging();
-    QVERIFY(QTest::qWaitFor(
-        [&] { return start.isReady() && idle.isReady() && !f.reporter.isBusy(); }));
+    QVERIFY(
+        QTest::qWaitFor([&] { return start.isReady() && idle.isReady() && !f.reporter.isBusy(); }));
     QCOMPARE(f.records().size(), size_t(2));
     QCOMPARE(f.server.created.size(), 2);
     f.releaseController(controller);
@@ -201,8 +201,8 @@ void HomeControllerTest::stopThenStartAtOnceWhileTheServerHangs() {
     f.server.sessions = Mode::answer;
     f.server.sessionEnds = Mode::answer;
     f.server.releaseHanging();
-    QVERIFY(QTest::qWaitFor(
-        [&] { return started.isReady() && stop.isReady() && again.isReady(); }));
+    QVERIFY(
+        QTest::qWaitFor([&] { return started.isReady() && stop.isReady() && again.isReady(); }));
     QVERIFY(QTest::qWaitFor([&] { return !f.reporter.isBusy(); }));
     QCOMPARE(f.server.created.size(), 2);
     QCOMPARE(f.server.ended.size(), 1);
@@ -243,8 +243,8 @@ void HomeControllerTest::idleSourceMissingTracksOnWithANotice() {
     LogCapture capture;
     await(controller->startTask(taskA()));
     QCOMPARE(controller->state().trackingStatus, TrackingStatus::running);
-    QCOMPARE(controller->state().notice,
-             std::optional<QString>(QStringLiteral("Idle detection is unavailable on this desktop")));
+    QCOMPARE(controller->state().notice, std::optional<QString>(QStringLiteral(
+                                             "Idle detection is unavailable on this desktop")));
     QVERIFY(!controller->state().error);
     const QStringList calls = f.calls.take();
     QVERIFY(calls.contains(QStringLiteral("windows.start 1001 0")));
@@ -256,8 +256,7 @@ void HomeControllerTest::idleSourceMissingTracksOnWithANotice() {
     await(controller->stopSession());
     QVERIFY(f.records().front()->endTimeMs);
     QCOMPARE(controller->state().trackingStatus, TrackingStatus::stopped);
-    QCOMPARE(linesStartingWith(capture,
-                               QStringLiteral("[Session] Idle detection is unavailable")),
+    QCOMPARE(linesStartingWith(capture, QStringLiteral("[Session] Idle detection is unavailable")),
              1);
     f.releaseController(controller);
 }

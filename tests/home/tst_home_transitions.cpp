@@ -64,8 +64,7 @@ void HomeTransitionsTest::transition_data() {
     QTest::newRow("stopped, start")
         << From::stopped << Trigger::startSame << QStringList{workA0} << TrackingStatus::running
         << QStringList{QStringLiteral("shots.start 1001 0 - 11"),
-                       QStringLiteral("windows.start 1001 0"),
-                       QStringLiteral("shots.server 501")}
+                       QStringLiteral("windows.start 1001 0"), QStringLiteral("shots.server 501")}
         << 0
         << QStringList{QStringLiteral("[Session] WORK START  | localId: 0 | "
                                       "task: 11 | project: 301 | at: @0"),
@@ -84,8 +83,7 @@ void HomeTransitionsTest::transition_data() {
         << TrackingStatus::running
         << QStringList{QStringLiteral("shots.stop"), QStringLiteral("windows.stop"),
                        QStringLiteral("shots.start 1001 1 - 12"),
-                       QStringLiteral("windows.start 1001 1"),
-                       QStringLiteral("shots.server 502")}
+                       QStringLiteral("windows.start 1001 1"), QStringLiteral("shots.server 502")}
         << 1
         << QStringList{QStringLiteral("[Session] WORK STOP   | localId: 0 | elapsed: 90s | at: @0"),
                        QStringLiteral("[Session] PUT end_time OK    | localId=0 | serverId=501"),
@@ -98,8 +96,7 @@ void HomeTransitionsTest::transition_data() {
                        QStringLiteral("WORK|12|301|0|-|0|0|503")}
         << TrackingStatus::running
         << QStringList{QStringLiteral("shots.start 1001 2 - 12"),
-                       QStringLiteral("windows.start 1001 2"),
-                       QStringLiteral("shots.server 503")}
+                       QStringLiteral("windows.start 1001 2"), QStringLiteral("shots.server 503")}
         << 0
         << QStringList{QStringLiteral("[Session] IDLE STOP   | localId: 1 | elapsed: 90s | at: @0"),
                        QStringLiteral("[Session] PUT end_time OK    | localId=1 | serverId=502")};
@@ -109,8 +106,7 @@ void HomeTransitionsTest::transition_data() {
                        QStringLiteral("WORK|11|301|0|-|0|0|502")}
         << TrackingStatus::running
         << QStringList{QStringLiteral("shots.start 1001 1 - 11"),
-                       QStringLiteral("windows.start 1001 1"),
-                       QStringLiteral("shots.server 502")}
+                       QStringLiteral("windows.start 1001 1"), QStringLiteral("shots.server 502")}
         << 1
         << QStringList{
                QStringLiteral("[Session] BREAK STOP  | localId: 0 | elapsed: 90s | at: @0")};
@@ -159,8 +155,7 @@ void HomeTransitionsTest::transition_data() {
                        QStringLiteral("WORK|11|301|0|-|0|0|503")}
         << TrackingStatus::running
         << QStringList{QStringLiteral("shots.start 1001 2 - 11"),
-                       QStringLiteral("windows.start 1001 2"),
-                       QStringLiteral("shots.server 503")}
+                       QStringLiteral("windows.start 1001 2"), QStringLiteral("shots.server 503")}
         << 0
         << QStringList{QStringLiteral("[Session] IDLE STOP   | localId: 1 | elapsed: 90s | at: @0"),
                        QStringLiteral("[Session] WORK RESUME | task: 11 | project: 301")};

@@ -265,9 +265,9 @@ private Q_SLOTS:
             *m_db, [sessionApi] { return sessionApi; }, employee);
         WindowLogUploader windowLogs(
             *m_db, [] { return std::shared_ptr<WindowLogApi>(); }, employee);
-        SyncService sync(*m_db, *m_clock,
-                         SyncService::Reporters{reporter, *m_uploader, windowLogs},
-                         [sessionApi] { return sessionApi; }, employee);
+        SyncService sync(
+            *m_db, *m_clock, SyncService::Reporters{reporter, *m_uploader, windowLogs},
+            [sessionApi] { return sessionApi; }, employee);
         await(sync.syncNow());
 
         QCOMPARE(m_servers->activities().size(), 1);

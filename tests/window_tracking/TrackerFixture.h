@@ -45,8 +45,8 @@ struct TrackerFixture {
         api = std::make_shared<WindowLogApi>(client);
         uploader = std::make_unique<WindowLogUploader>(
             database, [this] { return api; }, [] { return std::optional<QString>(kMember); });
-        tracker = std::make_unique<WindowTrackingService>(database, clock, *uploader,
-                                                          std::move(source));
+        tracker =
+            std::make_unique<WindowTrackingService>(database, clock, *uploader, std::move(source));
     }
     ~TrackerFixture() {
         tracker.reset();

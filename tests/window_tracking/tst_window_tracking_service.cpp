@@ -135,9 +135,9 @@ private Q_SLOTS:
             f.database, [sessionApi] { return sessionApi; }, employee);
         ActivityUploader activities(
             f.database, [] { return std::shared_ptr<ActivityApi>(); }, employee);
-        SyncService sync(f.database, f.clock,
-                         SyncService::Reporters{reporter, activities, *f.uploader},
-                         [sessionApi] { return sessionApi; }, employee);
+        SyncService sync(
+            f.database, f.clock, SyncService::Reporters{reporter, activities, *f.uploader},
+            [sessionApi] { return sessionApi; }, employee);
         f.tracker->start(TrackerFixture::kMember, session);
         s.front->front = editor();
         s.tick();

@@ -40,10 +40,12 @@ bool sameAgentRecord(const QList<QJsonObject>& stored, const QJsonObject& record
 int ServerState::createSession(const QJsonObject& startRecord) {
     for (const FakeSession& other : std::as_const(m_sessions)) {
         const QJsonObject& start = other.start;
-        if (start.value(QStringLiteral("employee")) == startRecord.value(QStringLiteral("employee")) &&
+        if (start.value(QStringLiteral("employee")) ==
+                startRecord.value(QStringLiteral("employee")) &&
             start.value(QStringLiteral("session_type")) ==
                 startRecord.value(QStringLiteral("session_type")) &&
-            start.value(QStringLiteral("task_id")) == startRecord.value(QStringLiteral("task_id")) &&
+            start.value(QStringLiteral("task_id")) ==
+                startRecord.value(QStringLiteral("task_id")) &&
             start.value(QStringLiteral("start_time")) ==
                 startRecord.value(QStringLiteral("start_time"))) {
             m_duplicates.append(QStringLiteral("create of session %1 again").arg(other.id));

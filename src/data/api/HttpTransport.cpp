@@ -44,10 +44,10 @@ QNetworkReply* start(QNetworkAccessManager& network, QNetworkRequest request,
     request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* body = new OneShotBody(payload);
-    QNetworkReply* reply = options.method == "POST"  ? network.post(request, body)
-                           : options.method == "PUT" ? network.put(request, body)
-                                                     : network.sendCustomRequest(
-                                                           request, options.method, body);
+    QNetworkReply* reply = options.method == "POST" ? network.post(request, body)
+                           : options.method == "PUT"
+                               ? network.put(request, body)
+                               : network.sendCustomRequest(request, options.method, body);
     body->setParent(reply);
     return reply;
 }

@@ -252,8 +252,7 @@ QCoro::Task<void> HomeController::reportStartOf(SessionReporter& reporter,
     co_await reporter.reportStart(key, location);
     // Later screenshots of this work session go up at once.
     const auto controller = weak.lock();
-    if (!work || !controller || !controller->m_mounted ||
-        controller->m_workSessionLocalId != key) {
+    if (!work || !controller || !controller->m_mounted || controller->m_workSessionLocalId != key) {
         co_return;
     }
     if (const SessionsDao::Session record = controller->m_sessions.getSessionById(key);
@@ -386,8 +385,8 @@ QCoro::Task<void> HomeController::startWorkSession() {
     co_await undoWorkStart();
     if (m_mounted) {
         setState({.trackingStatus = TrackingStatus::stopped,
-                   .elapsedSeconds = 0,
-                   .error = QStringLiteral("Failed to start: ") + errorText(failure)});
+                  .elapsedSeconds = 0,
+                  .error = QStringLiteral("Failed to start: ") + errorText(failure)});
     }
 }
 
@@ -557,9 +556,8 @@ QCoro::Task<void> HomeController::endRecord(std::optional<quint32>& localId, QSt
     localId.reset();
     co_await m_sessions.closeSession(key, now);
     SessionReporter& reporter = m_deps.reporter;
-    afterTransition([&reporter, key, location = m_loginLocation] {
-        return reporter.reportEnd(key, location);
-    });
+    afterTransition(
+        [&reporter, key, location = m_loginLocation] { return reporter.reportEnd(key, location); });
     if (requestSync) {
         SyncRunner& sync = m_deps.sync;
         afterTransition([&sync] { return sync.syncNow(); });

@@ -138,7 +138,8 @@ QCoro::Task<void> SessionReporter::reportEnd(quint32 key, std::optional<QString>
         failure = std::current_exception();
     }
     if (failure) {
-        say(QStringLiteral("[Session] PUT end_time FAILED | localId=%1: %2 — SyncService will retry")
+        say(QStringLiteral(
+                "[Session] PUT end_time FAILED | localId=%1: %2 — SyncService will retry")
                 .arg(QString::number(key), errorText(failure)));
     }
 }
@@ -253,7 +254,8 @@ SessionReporter::findOnServer(std::shared_ptr<SessionApi> endpoint, Session s) {
     const qint64 startSecond = s->startTimeMs / 1000;
     for (const QJsonValue& value : list) {
         const QJsonObject item = value.toObject();
-        const std::optional<QString> id = JsonText::toText(item.value(QStringLiteral("session_id")));
+        const std::optional<QString> id =
+            JsonText::toText(item.value(QStringLiteral("session_id")));
         const std::optional<QDateTime> start =
             SessionsDao::parseServerTime(item.value(QStringLiteral("start_time")));
         if (!id || !ServerSessionIds::isKnown(id) || taken.contains(*id) || !start ||

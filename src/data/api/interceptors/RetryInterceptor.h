@@ -10,8 +10,9 @@ class ApiClient;
 class Clock;
 
 // Re-sends requests of which not a byte left (refused, host not found, no connection in time,
-// TLS set-up failed), after 2, 4 and 6 s; a request lost after sending goes to the caller. The count travels in
-// the request's "retryCount", so a re-send that fails again is retried by its own pass.
+// TLS set-up failed), after 2, 4 and 6 s; a request lost after sending goes to the caller. The
+// count travels in the request's "retryCount", so a re-send that fails again is retried by its own
+// pass.
 class RetryInterceptor final : public HttpInterceptor {
 public:
     static constexpr int maxRetries = 3;
