@@ -133,12 +133,10 @@ private Q_SLOTS:
         QFETCH(int, perHour);
         std::mt19937 engine(1234);
         QList<int> bounds;
-        ScreenshotService service(
-            *m_db, *m_clock, [] { return std::shared_ptr<ActivityApi>(); }, nullptr,
-            [&](int bound) {
-                bounds << bound;
-                return std::uniform_int_distribution<int>(0, bound - 1)(engine);
-            });
+        ScreenshotService service(*m_db, *m_clock, *m_uploader, nullptr, [&](int bound) {
+            bounds << bound;
+            return std::uniform_int_distribution<int>(0, bound - 1)(engine);
+        });
         service.configure(perHour);
         std::vector<std::set<int>> seen(static_cast<size_t>(perHour));
         bool someUnsorted = false;

@@ -1,6 +1,6 @@
 #include "InFlightKeys.h"
 
-#include <qcoro/qcorosignal.h>
+#include <QMetaObject>
 
 namespace lumetra {
 
@@ -32,7 +32,7 @@ InFlightKeys::Hold InFlightKeys::tryTake(quint32 key) {
 QCoro::Task<InFlightKeys::Hold> InFlightKeys::take(quint32 key) {
     const QPointer<InFlightKeys> self(this);
     while (self && self->m_keys.contains(key)) {
-        co_await qCoro(this, &InFlightKeys::released);
+        co_await Release{this, key};
     }
     if (!self) {
         co_return Hold();
@@ -44,14 +44,27 @@ QCoro::Task<InFlightKeys::Hold> InFlightKeys::take(quint32 key) {
 QCoro::Task<void> InFlightKeys::drained() {
     const QPointer<InFlightKeys> self(this);
     while (self && !self->m_keys.isEmpty()) {
-        co_await qCoro(this, &InFlightKeys::released);
+        co_await Release{this, std::nullopt};
     }
 }
 
 void InFlightKeys::release(quint32 key) {
-    if (m_keys.remove(key)) {
-        Q_EMIT released(key);
+    if (!m_keys.remove(key)) {
+        return;
     }
+    const bool empty = m_keys.isEmpty();
+    QList<Waiter> kept;
+    for (const Waiter& waiter : std::exchange(m_waiters, {})) {
+        if ((waiter.key && *waiter.key != key) || (!waiter.key && !empty)) {
+            kept.append(waiter);
+            continue;
+        }
+        // Resumed from the event loop, never from inside the report that is ending here;
+        // dropped with this object.
+        QMetaObject::invokeMethod(
+            this, [handle = waiter.handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+    m_waiters += kept;
 }
 
 } // namespace lumetra

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <coroutine>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace lumetra {
@@ -42,13 +45,26 @@ public:
     // Completes once no key is held.
     QCoro::Task<void> drained();
 
-Q_SIGNALS:
-    void released(quint32 key);
-
 private:
+    // Suspends until the key (or, without one, every key) may be free again.
+    struct Release {
+        InFlightKeys* keys;
+        std::optional<quint32> key;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) {
+            keys->m_waiters.append({key, waiter});
+        }
+        void await_resume() const noexcept {}
+    };
+    struct Waiter {
+        std::optional<quint32> key;
+        std::coroutine_handle<> handle;
+    };
+
     void release(quint32 key);
 
     QSet<quint32> m_keys;
+    QList<Waiter> m_waiters;
 };
 
 } // namespace lumetra
