@@ -102,6 +102,10 @@ private Q_SLOTS:
     void cleanup() {
         m_service.reset();
         QThreadPool::globalInstance()->waitForDone();
+        if (m_uploader) {
+            QTRY_VERIFY(!m_uploader->isBusy());
+            m_uploader.reset();
+        }
         // An upload still on its way holds the endpoint; let it finish before the network goes.
         if (m_api) {
             QTRY_COMPARE(m_api.use_count(), 1L);
@@ -368,7 +372,7 @@ private Q_SLOTS:
         await(m_service->captureAndSave());
         QVERIFY(m_service->isBusy());
         m_service.reset();
-        QTRY_COMPARE(m_api.use_count(), 1L); // the upload has come back
+        QTRY_VERIFY(!m_uploader->isBusy()); // the upload has come back
         QCOMPARE(m_servers->activities().size(), 1);
         QCOMPARE(activities().getUnsyncedActivities().size(), size_t(1));
     }

@@ -220,6 +220,13 @@ QCoro::Task<void> HomeController::guardedTransition(std::function<QCoro::Task<vo
     for (const auto& report : std::exchange(m_afterTransition, {})) {
         reports.push_back(report());
     }
+    // One synchroniser run after the reports have marked their sessions, so it leaves them be.
+    const SyncRequest sync = std::exchange(m_syncRequest, SyncRequest::none);
+    if (sync == SyncRequest::awaited && awaitReports && !failure) {
+        reports.push_back(m_deps.sync.syncNow());
+    } else if (sync != SyncRequest::none) {
+        runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
+    }
     if (!awaitReports || failure) {
         for (QCoro::Task<void>& report : reports) {
             runDetached(std::move(report), QStringLiteral("session report"));
@@ -236,6 +243,10 @@ QCoro::Task<void> HomeController::guardedTransition(std::function<QCoro::Task<vo
 
 void HomeController::afterTransition(std::function<QCoro::Task<void>()> report) {
     m_afterTransition.push_back(std::move(report));
+}
+
+void HomeController::requestSync(SyncRequest request) {
+    m_syncRequest = std::max(m_syncRequest, request);
 }
 
 void HomeController::queueStartReport(quint32 key, bool work) {
@@ -445,8 +456,7 @@ QCoro::Task<void> HomeController::startBreak() {
                      logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
         queueStartReport(key, false);
     }
-    SyncRunner& sync = m_deps.sync;
-    afterTransition([&sync] { return sync.syncNow(); });
+    requestSync(SyncRequest::detached);
 
     startElapsedTimer(TrackingStatus::onBreak);
     if (m_mounted) {
@@ -532,8 +542,7 @@ QCoro::Task<void> HomeController::stopSessionImpl() {
                   .elapsedSeconds = 0,
                   .clearActiveTask = true});
     }
-    SyncRunner& sync = m_deps.sync;
-    afterTransition([&sync] { return sync.syncNow(); });
+    requestSync(SyncRequest::awaited);
 }
 
 // ---- records and the server -------------------------------------------------------------------
@@ -544,7 +553,7 @@ SessionsDao::Session HomeController::newSession(const QString& type, qint64 nowM
 }
 
 QCoro::Task<void> HomeController::endRecord(std::optional<quint32>& localId, QString label,
-                                            bool requestSync) {
+                                            bool withSync) {
     if (!localId) {
         co_return;
     }
@@ -558,9 +567,8 @@ QCoro::Task<void> HomeController::endRecord(std::optional<quint32>& localId, QSt
     SessionReporter& reporter = m_deps.reporter;
     afterTransition(
         [&reporter, key, location = m_loginLocation] { return reporter.reportEnd(key, location); });
-    if (requestSync) {
-        SyncRunner& sync = m_deps.sync;
-        afterTransition([&sync] { return sync.syncNow(); });
+    if (withSync) {
+        requestSync(SyncRequest::detached);
     }
 }
 

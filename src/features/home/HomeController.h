@@ -111,6 +111,9 @@ private:
     // Queued for when the guard is released: a report to the server or a sync request.
     void afterTransition(std::function<QCoro::Task<void>()> report);
     void queueStartReport(quint32 key, bool work);
+    // A synchroniser run after the transition's reports; awaited only where stopping waits for it.
+    enum class SyncRequest { none, detached, awaited };
+    void requestSync(SyncRequest request);
     // Free of the controller's lifetime: it may be gone when the server answers.
     static QCoro::Task<void> reportStartOf(SessionReporter& reporter,
                                            std::weak_ptr<HomeController> weak, quint32 key,
@@ -134,7 +137,7 @@ private:
 
     SessionsDao::Session newSession(const QString& type, qint64 nowMs) const;
     // Closes the record in the slot, reports its end and empties the slot.
-    QCoro::Task<void> endRecord(std::optional<quint32>& localId, QString label, bool requestSync);
+    QCoro::Task<void> endRecord(std::optional<quint32>& localId, QString label, bool withSync);
     // The tick also advances today's break or idle seconds during a break or idle session.
     void startElapsedTimer(TrackingStatus kind);
     void cancelElapsedTimer();
@@ -163,6 +166,7 @@ private:
     std::optional<TrackingStatus> m_lastFlashStatus;
     bool m_transitionInProgress = false;
     std::vector<std::function<QCoro::Task<void>()>> m_afterTransition;
+    SyncRequest m_syncRequest = SyncRequest::none;
     bool m_idleUnavailableLogged = false;
     bool m_mounted = true;
     bool m_initDone = false;
