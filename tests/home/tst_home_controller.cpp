@@ -504,8 +504,8 @@ void HomeControllerTest::shutdownAndInstallHooksStopTracking() {
     const int syncs = f.sync.syncs;
     await(BeforeInstallHook::get()());
     QCOMPARE(controller->state().trackingStatus, TrackingStatus::stopped);
-    // One sync from the stop and the hook's own.
-    QCOMPARE(f.sync.syncs - syncs, 3);
+    // One run after the stop's reports, and the hook's own.
+    QCOMPARE(f.sync.syncs - syncs, 2);
     f.releaseController(controller);
 }
 

@@ -121,7 +121,7 @@ void HomeTransitionsTest::transition_data() {
         << QStringList{QStringLiteral("WORK|11|301|-90|0|90|1|501"),
                        QStringLiteral("BREAK|11|301|0|-|0|0|502")}
         << TrackingStatus::onBreak
-        << QStringList{QStringLiteral("shots.stop"), QStringLiteral("windows.stop")} << 2
+        << QStringList{QStringLiteral("shots.stop"), QStringLiteral("windows.stop")} << 1
         << QStringList{
                QStringLiteral("[Session] WORK STOP   | localId: 0 | elapsed: 90s | at: @0"),
                QStringLiteral("[Session] BREAK START | localId: 1 | project: 301 | at: @0")};
@@ -167,10 +167,9 @@ void HomeTransitionsTest::transition_data() {
                                  QStringLiteral("IDLE|11|301|-90|0|90|1|502")}},
           std::tuple{From::onBreak, "onBreak",
                      QStringList{QStringLiteral("BREAK|11|301|-90|0|90|1|501")}}}) {
-        const int syncs = from == From::idle ? 1 : 2;
         QTest::addRow("%s, stop", name)
             << from << Trigger::stop << records << TrackingStatus::stopped
-            << QStringList{QStringLiteral("shots.stop"), QStringLiteral("windows.stop")} << syncs
+            << QStringList{QStringLiteral("shots.stop"), QStringLiteral("windows.stop")} << 1
             << QStringList{QStringLiteral("[Session] STOP ALL    | status: %1 | elapsed: 90s")
                                .arg(QLatin1String(name))};
     }
@@ -267,6 +266,7 @@ void HomeTransitionsTest::transition() {
         !records.isEmpty() && written.size() == records.size() && calls.isEmpty() && logs.isEmpty();
     QCOMPARE(controller->state().elapsedSeconds, changedNothing ? kStepMs / 1000 : 0);
     QCOMPARE(f.calls.take(), calls);
+    // The requests of one transition make one synchroniser run, started after its reports.
     QCOMPARE(f.sync.syncs - syncsBefore, syncRequests);
 
     const QString at = home::logTime(QDateTime::fromMSecsSinceEpoch(triggerMs));
