@@ -364,8 +364,9 @@ private Q_SLOTS:
         QCOMPARE(m_servers->requests().size(), 0);
     }
 
-    // Disposed while the upload is on its way: the record stays for the synchroniser.
-    void serviceDisposedDuringUploadLeavesTheRecordUnsynced() {
+    // Disposed while the upload is on its way: the uploader, not the service, finishes it and
+    // marks the record, so the synchroniser never sends the image a second time.
+    void serviceDisposedDuringUploadStillMarksTheRecordSynced() {
         m_servers->injectFault(QStringLiteral("POST"), QStringLiteral("/lumetra/activity/"),
                                fake::Fault::delay(200));
         startService(QStringLiteral("42"), std::nullopt);
@@ -374,7 +375,8 @@ private Q_SLOTS:
         m_service.reset();
         QTRY_VERIFY(!m_uploader->isBusy()); // the upload has come back
         QCOMPARE(m_servers->activities().size(), 1);
-        QCOMPARE(activities().getUnsyncedActivities().size(), size_t(1));
+        QCOMPARE(activities().getUnsyncedActivities().size(), size_t(0));
+        QCOMPARE(m_servers->duplicates(), QStringList());
     }
 
 private:
