@@ -20,6 +20,8 @@ public:
     void sendHeaders(int status, QByteArray contentType = QByteArrayLiteral("application/json"));
     void sendBytes(const QByteArray& chunk);
     void sendUploadProgress(qint64 sent, qint64 total);
+    // The whole request has been written to the connection.
+    void sendRequestSent() { Q_EMIT requestSent(); }
     void finishNow();
     void failNow(NetworkError error, QString text);
 

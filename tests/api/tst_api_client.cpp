@@ -57,10 +57,12 @@ private Q_SLOTS:
 
     void retriesOnlyLostConnections_data();
     void retriesOnlyLostConnections();
+    void failuresAfterTheRequestLeftAreNotRetried_data();
+    void failuresAfterTheRequestLeftAreNotRetried();
     void retriesWaitTwoFourSixSecondsAndReportTheFirstError();
     void retryThatSucceedsAnswersTheCaller();
     void connectTimeoutAbortsAndIsRetried();
-    void receiveTimeoutAbortsAndIsRetried();
+    void receiveTimeoutAbortsAndIsNotRetried();
     void requestOutlivesItsClient_data();
     void requestOutlivesItsClient();
 
@@ -418,6 +420,52 @@ void TestApiClient::retriesOnlyLostConnections() {
     QVERIFY(!error->response());
 }
 
+void TestApiClient::failuresAfterTheRequestLeftAreNotRetried_data() {
+    QTest::addColumn<QNetworkReply::NetworkError>("failure");
+    QTest::addColumn<bool>("viaUploadProgress");
+
+    using E = QNetworkReply::NetworkError;
+    QTest::newRow("closed after the request was written") << E::RemoteHostClosedError << false;
+    QTest::newRow("closed while the body was going out") << E::RemoteHostClosedError << true;
+    QTest::newRow("manager could not send it again") << E::ContentReSendError << false;
+    QTest::newRow("timed out after the request was written") << E::TimeoutError << false;
+}
+
+void TestApiClient::failuresAfterTheRequestLeftAreNotRetried() {
+    QFETCH(QNetworkReply::NetworkError, failure);
+    QFETCH(bool, viaUploadProgress);
+    m_network->setScript([&](FakeReply& reply, const auto&, int number) {
+        QMetaObject::invokeMethod(
+            &reply,
+            [&reply, failure, number, viaUploadProgress] {
+                if (viaUploadProgress) {
+                    reply.sendUploadProgress(10, 100);
+                } else {
+                    reply.sendRequestSent();
+                }
+                reply.failNow(failure, QStringLiteral("failure #%1").arg(number));
+            },
+            Qt::QueuedConnection);
+    });
+    auto client = makeClient();
+
+    auto task =
+        client->post(QStringLiteral("/lumetra/session/"), QJsonObject{{QStringLiteral("a"), 1}});
+    settle();
+    for (const qint64 wait : {2'000, 4'000, 6'000}) {
+        m_clock->advance(wait);
+        settle();
+    }
+
+    QVERIFY(task.isReady());
+    QCOMPARE(m_network->count(), 1);
+    const std::optional<HttpError> error = test::errorOf(std::move(task));
+    QVERIFY(error);
+    QVERIFY(error->requestSent());
+    QVERIFY(error->outcomeUnknown());
+    QCOMPARE(error->message(), QStringLiteral("failure #1"));
+}
+
 void TestApiClient::retriesWaitTwoFourSixSecondsAndReportTheFirstError() {
     m_network->setScript([](FakeReply& reply, const auto&, int number) {
         reply.failLater(QNetworkReply::ConnectionRefusedError,
@@ -497,8 +545,9 @@ void TestApiClient::connectTimeoutAbortsAndIsRetried() {
     QCOMPARE(m_network->count(), 4);
 }
 
-void TestApiClient::receiveTimeoutAbortsAndIsRetried() {
-    // Headers and a first byte arrive, then the server falls silent for good.
+void TestApiClient::receiveTimeoutAbortsAndIsNotRetried() {
+    // Headers and a first byte arrive, then the server falls silent for good. The server has
+    // the request and may have acted on it: the caller hears of the time-out, nothing is re-sent.
     m_network->setScript([](FakeReply& reply, const auto&, int) {
         QMetaObject::invokeMethod(
             &reply,
@@ -511,27 +560,23 @@ void TestApiClient::receiveTimeoutAbortsAndIsRetried() {
     auto client = makeClient();
 
     auto task = client->get(QStringLiteral("/lumetra/sessions/"));
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        settle();
-        QCOMPARE(m_network->count(), attempt + 1);
-        m_clock->advance(59'999);
-        QVERIFY(!m_network->sent()[attempt].reply->wasAborted());
-        m_clock->advance(1);
-        QVERIFY(m_network->sent()[attempt].reply->wasAborted());
-        if (attempt < 3) {
-            QVERIFY(!task.isReady());
-            m_clock->advance(RetryInterceptor::delayMs(attempt));
-        }
-    }
+    settle();
+    QCOMPARE(m_network->count(), 1);
+    m_clock->advance(59'999);
+    QVERIFY(!m_network->sent()[0].reply->wasAborted());
+    m_clock->advance(1);
+    QVERIFY(m_network->sent()[0].reply->wasAborted());
     settle();
 
     QVERIFY(task.isReady());
     const std::optional<HttpError> error = test::errorOf(std::move(task));
     QVERIFY(error);
     QCOMPARE(error->kind(), HttpError::Kind::receiveTimeout);
-    for (const auto& sent : m_network->sent()) {
-        QVERIFY(sent.reply->wasAborted());
-    }
+    QVERIFY(error->outcomeUnknown());
+    m_clock->advance(RetryInterceptor::delayMs(0) + RetryInterceptor::delayMs(1) +
+                     RetryInterceptor::delayMs(2));
+    settle();
+    QCOMPARE(m_network->count(), 1);
 }
 
 void TestApiClient::requestOutlivesItsClient_data() {

@@ -50,7 +50,7 @@ void TestNetworkErrorKinds::kindOfEachFailure_data() {
     QTest::newRow("409") << E::ContentConflictError << K::badResponse;
     QTest::newRow("410") << E::ContentGoneError << K::badResponse;
     QTest::newRow("other 4xx") << E::UnknownContentError << K::badResponse;
-    QTest::newRow("resend") << E::ContentReSendError << K::badResponse;
+    QTest::newRow("resend") << E::ContentReSendError << K::connectionError;
     QTest::newRow("500") << E::InternalServerError << K::badResponse;
     QTest::newRow("501") << E::OperationNotImplementedError << K::badResponse;
     QTest::newRow("503") << E::ServiceUnavailableError << K::badResponse;
@@ -85,6 +85,8 @@ void TestNetworkErrorKinds::onlyFailuresToReachTheServerAreRetried() {
         E::ProxyNotFoundError,
         E::ProxyTimeoutError,
         E::UnknownProxyError,
+        // A kind that may mean unreached; the transport marks it sent, so it is never retried.
+        E::ContentReSendError,
     };
     const QMetaEnum errors = QMetaEnum::fromType<E>();
     QVERIFY(errors.keyCount() > 30);

@@ -79,8 +79,11 @@ void TestPlainHttpClient::sendsOnlyTheJsonContentType() {
     const auto& sent = m_network->sent().first();
     QCOMPARE(sent.method, QByteArray("POST"));
     QCOMPARE(sent.url(), QUrl(QStringLiteral("https://accounts.test/api/mobile-token/")));
-    QCOMPARE(sent.request.rawHeaderList(), QList<QByteArray>{QByteArray("Content-Type")});
+    // The length is set by hand for a body that cannot be rewound; the wire carries it anyway.
+    QCOMPARE(sent.request.rawHeaderList(),
+             (QList<QByteArray>{QByteArray("Content-Type"), QByteArray("Content-Length")}));
     QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(sent.header("Content-Length"), QByteArray::number(sent.body.size()));
     QCOMPARE(QJsonDocument::fromJson(sent.body).object(), body);
 }
 

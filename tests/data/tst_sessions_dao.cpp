@@ -307,6 +307,27 @@ private Q_SLOTS:
         QCOMPARE(closed->taskId, std::optional<QString>(QStringLiteral("t-9")));
     }
 
+    void seedingOnASecondDayLeavesTheWeekUnchanged() {
+        // Yesterday's hour of work, listed by the server on both days' first start.
+        const QJsonArray items = json(R"([
+            {"start_time": "2025-03-06T09:00:00Z", "end_time": "2025-03-06T10:00:00Z",
+             "session_id": 71, "session_type": "WORK"},
+            {"start_time": "2025-03-06T11:00:00Z", "end_time": "2025-03-06T11:30:00Z",
+             "session_id": 72, "session_type": "WORK"}
+        ])");
+        await(dao().seedFromServer(items, kMe));
+        const SessionsDao::WeeklyBreakdown first = await(dao().weeklyBreakdown(kMe));
+        m_clock->advance(86'400'000);
+        await(dao().seedFromServer(items, kMe));
+        QCOMPARE(dao().box().values().size(), size_t(2));
+        QCOMPARE(await(dao().weeklyBreakdown(kMe)).mid(0, 5), first.mid(1, 5));
+        qint64 total = 0;
+        for (const auto& day : await(dao().weeklyBreakdown(kMe))) {
+            total += day.second;
+        }
+        QCOMPARE(total, 5400);
+    }
+
     void repairTouchesOnlyClosedRecordsWithAWrongDuration() {
         const quint32 wrong = add(QStringLiteral("WORK"), 0, 60000, kMe, 1);
         const quint32 right = add(QStringLiteral("WORK"), 0, 60000, kMe, 0);

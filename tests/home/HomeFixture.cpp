@@ -133,6 +133,7 @@ std::shared_ptr<HomeController> HomeFixture::makeController() {
         .sessionApi = [this] { return std::make_shared<SessionApi>(client); },
         .projectsApi = [this] { return std::make_shared<ProjectsApi>(client); },
         .sync = sync,
+        .reporter = reporter,
         .screenshots = screenshots,
         .windowTracker = windowTracker,
         .makeIdleReader = [script = idle]() -> std::unique_ptr<IdleTimeReader> {

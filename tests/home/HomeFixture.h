@@ -10,6 +10,7 @@
 #include "platform/fake/FakeIdleTimeReader.h"
 #include "services/notifications/NotificationService.h"
 #include "services/preferences/Preferences.h"
+#include "services/reporting/SessionReporter.h"
 #include "services/screenshots/ScreenshotScheduler.h"
 #include "services/shutdown/ShutdownService.h"
 #include "services/sync/SyncRunner.h"
@@ -125,6 +126,8 @@ public:
     std::shared_ptr<ApiClient> client;
     CallLog calls;
     RecordingSync sync;
+    SessionReporter reporter{database, [this] { return std::make_shared<SessionApi>(client); },
+                             [] { return std::optional<QString>(QStringLiteral("1001")); }};
     RecordingScreenshots screenshots;
     RecordingWindowTracker windowTracker;
     RecordingNotificationService notifications;

@@ -55,6 +55,14 @@ void awaitAdvancing(QCoro::Task<T>&& task, VirtualClock& clock) {
     }
 }
 
+int linesStartingWith(const LogCapture& log, const QString& prefix) {
+    int n = 0;
+    for (const QString& line : log.lines()) {
+        n += line.startsWith(prefix) ? 1 : 0;
+    }
+    return n;
+}
+
 } // namespace
 
 class HomeControllerTest final : public QObject {
@@ -67,6 +75,9 @@ private Q_SLOTS:
     void startUpRunsItsStepsInOrder();
     void secondStartDuringAStartIsDropped();
     void idleReportedDuringAStartIsDropped();
+    void stopThenStartAtOnceWhileTheServerHangs();
+    void disposeDuringAStartLeavesNoCaptureRunning();
+    void idleSourceMissingTracksOnWithANotice();
     void dayWithoutServerKeepsEveryRecordClosedAndUnsynced();
     void leavingIdleResumesAtThePollThatSawInput();
     void refreshClearsLoadingAndMessages();
@@ -114,17 +125,24 @@ void HomeControllerTest::secondStartDuringAStartIsDropped() {
     f.server.sessions = Mode::hang;
     LogCapture capture;
 
+    // The guard covers the local work only: a click while the server keeps the first start's
+    // report waiting is taken.
     auto first = controller->startTask(taskA());
-    QVERIFY(controller->state().isLoading);
     QVERIFY(QTest::qWaitFor([&] { return !f.server.hanging.isEmpty(); }));
-    await(controller->startTask(taskB()));
-    QVERIFY(capture.contains(
+    QCOMPARE(controller->state().trackingStatus, TrackingStatus::running);
+    auto second = controller->startTask(taskB());
+    QVERIFY(QTest::qWaitFor([&] { return f.records().size() == 2; }, 1000));
+    QVERIFY(!capture.contains(
         QStringLiteral("[Session] Transition skipped -- another one is already in progress")));
+    QCOMPARE(controller->state().activeTask->taskId, taskB().taskId);
 
+    f.server.sessions = Mode::answer;
     f.server.releaseHanging();
-    await(std::move(first));
-    QCOMPARE(f.records().size(), size_t(1));
-    QCOMPARE(f.records().front()->taskId, std::optional<QString>(QStringLiteral("11")));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return first.isReady() && second.isReady() && !f.reporter.isBusy(); }));
+    QCOMPARE(f.server.created.size(), 2);
+    QCOMPARE(f.server.ended.size(), 1);
+    QCOMPARE(f.records().front()->syncToServer, 1);
     QCOMPARE(controller->state().trackingStatus, TrackingStatus::running);
     f.releaseController(controller);
 }
@@ -137,15 +155,109 @@ void HomeControllerTest::idleReportedDuringAStartIsDropped() {
     auto start = controller->startTask(taskA());
     QVERIFY(QTest::qWaitFor([&] { return !f.server.hanging.isEmpty(); }));
     LogCapture capture;
-    await(controller->startIdle());
+    // The detector's report arrives while only the server is slow: it is taken.
+    auto idle = controller->startIdle();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return controller->state().trackingStatus == TrackingStatus::idle; }, 1000));
     QCOMPARE(capture.count(QStringLiteral(
                  "[Session] Transition skipped -- another one is already in progress")),
-             1);
+             0);
+    QCOMPARE(controller->state().trackingStatus, TrackingStatus::idle);
+    f.server.sessions = Mode::answer;
     f.server.releaseHanging();
-    await(std::move(start));
-    // The detector reports each change once, so the dropped report leaves no idle session.
+    QVERIFY(
+        QTest::qWaitFor([&] { return start.isReady() && idle.isReady() && !f.reporter.isBusy(); }));
+    QCOMPARE(f.records().size(), size_t(2));
+    QCOMPARE(f.server.created.size(), 2);
+    f.releaseController(controller);
+}
+
+void HomeControllerTest::stopThenStartAtOnceWhileTheServerHangs() {
+    HomeFixture f;
+    auto controller = f.startController();
+    controller->selectProject(project301());
+    f.server.sessions = Mode::hang;
+    f.server.sessionEnds = Mode::hang;
+    auto started = controller->startTask(taskA());
+    QVERIFY(QTest::qWaitFor([&] { return !f.server.hanging.isEmpty(); }));
+
+    LogCapture capture;
+    auto stop = controller->stopSession();
+    // Each click takes effect locally as soon as its store writes are done, whatever the server.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return controller->state().trackingStatus == TrackingStatus::stopped; }, 1000));
+    auto again = controller->startTask(taskB());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return controller->state().trackingStatus == TrackingStatus::running; }, 1000));
+    QVERIFY(!capture.contains(
+        QStringLiteral("[Session] Transition skipped -- another one is already in progress")));
+    QCOMPARE(controller->state().activeTask->taskId, taskB().taskId);
+    const std::vector<SessionsDao::Session> records = f.records();
+    QCOMPARE(records.size(), size_t(2));
+    QVERIFY(records.front()->endTimeMs);
+    QVERIFY(!records.back()->endTimeMs);
+
+    // Once the server answers it receives both sessions, each created once.
+    f.server.sessions = Mode::answer;
+    f.server.sessionEnds = Mode::answer;
+    f.server.releaseHanging();
+    QVERIFY(
+        QTest::qWaitFor([&] { return started.isReady() && stop.isReady() && again.isReady(); }));
+    QVERIFY(QTest::qWaitFor([&] { return !f.reporter.isBusy(); }));
+    QCOMPARE(f.server.created.size(), 2);
+    QCOMPARE(f.server.ended.size(), 1);
+    QCOMPARE(f.records().front()->syncToServer, 1);
+    QVERIFY(f.records().back()->serverSessionId);
+    f.releaseController(controller);
+}
+
+void HomeControllerTest::disposeDuringAStartLeavesNoCaptureRunning() {
+    HomeFixture f;
+    auto controller = f.startController();
+    controller->selectProject(project301());
+    f.server.sessions = Mode::hang;
+    auto started = controller->startTask(taskA());
+    QVERIFY(QTest::qWaitFor([&] { return !f.server.hanging.isEmpty(); }));
+    f.calls.take();
+    controller->dispose();
+    f.server.sessions = Mode::answer;
+    f.server.releaseHanging();
+    QVERIFY(QTest::qWaitFor([&] { return started.isReady() && !f.reporter.isBusy(); }));
+    const QStringList calls = f.calls.take();
+    QVERIFY(calls.contains(QStringLiteral("shots.stop")));
+    for (const QString& call : calls) {
+        QVERIFY2(!call.startsWith(QStringLiteral("shots.start")) &&
+                     !call.startsWith(QStringLiteral("windows.start")) &&
+                     !call.startsWith(QStringLiteral("shots.server")),
+                 qPrintable(call));
+    }
+    QCOMPARE(calls.last(), QStringLiteral("windows.stop"));
+    f.releaseController(controller);
+}
+
+void HomeControllerTest::idleSourceMissingTracksOnWithANotice() {
+    HomeFixture f;
+    f.idle->failInitialise = true;
+    auto controller = f.startController();
+    controller->selectProject(project301());
+    LogCapture capture;
+    await(controller->startTask(taskA()));
     QCOMPARE(controller->state().trackingStatus, TrackingStatus::running);
+    QCOMPARE(controller->state().notice, std::optional<QString>(QStringLiteral(
+                                             "Idle detection is unavailable on this desktop")));
+    QVERIFY(!controller->state().error);
+    const QStringList calls = f.calls.take();
+    QVERIFY(calls.contains(QStringLiteral("windows.start 1001 0")));
+    QVERIFY(!calls.contains(QStringLiteral("shots.stop")));
+
+    await(controller->startTask(taskA()));
     QCOMPARE(f.records().size(), size_t(1));
+    QVERIFY(!f.records().front()->endTimeMs);
+    await(controller->stopSession());
+    QVERIFY(f.records().front()->endTimeMs);
+    QCOMPARE(controller->state().trackingStatus, TrackingStatus::stopped);
+    QCOMPARE(linesStartingWith(capture, QStringLiteral("[Session] Idle detection is unavailable")),
+             1);
     f.releaseController(controller);
 }
 
@@ -392,8 +504,8 @@ void HomeControllerTest::shutdownAndInstallHooksStopTracking() {
     const int syncs = f.sync.syncs;
     await(BeforeInstallHook::get()());
     QCOMPARE(controller->state().trackingStatus, TrackingStatus::stopped);
-    // One sync from the stop and the hook's own.
-    QCOMPARE(f.sync.syncs - syncs, 3);
+    // One run after the stop's reports, and the hook's own.
+    QCOMPARE(f.sync.syncs - syncs, 2);
     f.releaseController(controller);
 }
 

@@ -63,9 +63,8 @@ void HomeTransitionsTest::transition_data() {
     const QString workA0 = QStringLiteral("WORK|11|301|0|-|0|0|501");
     QTest::newRow("stopped, start")
         << From::stopped << Trigger::startSame << QStringList{workA0} << TrackingStatus::running
-        << QStringList{QStringLiteral("shots.server 501"),
-                       QStringLiteral("shots.start 1001 0 501 11"),
-                       QStringLiteral("windows.start 1001 0")}
+        << QStringList{QStringLiteral("shots.start 1001 0 - 11"),
+                       QStringLiteral("windows.start 1001 0"), QStringLiteral("shots.server 501")}
         << 0
         << QStringList{QStringLiteral("[Session] WORK START  | localId: 0 | "
                                       "task: 11 | project: 301 | at: @0"),
@@ -83,9 +82,8 @@ void HomeTransitionsTest::transition_data() {
                        QStringLiteral("WORK|12|301|0|-|0|0|502")}
         << TrackingStatus::running
         << QStringList{QStringLiteral("shots.stop"), QStringLiteral("windows.stop"),
-                       QStringLiteral("shots.server 502"),
-                       QStringLiteral("shots.start 1001 1 502 12"),
-                       QStringLiteral("windows.start 1001 1")}
+                       QStringLiteral("shots.start 1001 1 - 12"),
+                       QStringLiteral("windows.start 1001 1"), QStringLiteral("shots.server 502")}
         << 1
         << QStringList{QStringLiteral("[Session] WORK STOP   | localId: 0 | elapsed: 90s | at: @0"),
                        QStringLiteral("[Session] PUT end_time OK    | localId=0 | serverId=501"),
@@ -97,9 +95,8 @@ void HomeTransitionsTest::transition_data() {
                        QStringLiteral("IDLE|11|301|-90|0|90|1|502"),
                        QStringLiteral("WORK|12|301|0|-|0|0|503")}
         << TrackingStatus::running
-        << QStringList{QStringLiteral("shots.server 503"),
-                       QStringLiteral("shots.start 1001 2 503 12"),
-                       QStringLiteral("windows.start 1001 2")}
+        << QStringList{QStringLiteral("shots.start 1001 2 - 12"),
+                       QStringLiteral("windows.start 1001 2"), QStringLiteral("shots.server 503")}
         << 0
         << QStringList{QStringLiteral("[Session] IDLE STOP   | localId: 1 | elapsed: 90s | at: @0"),
                        QStringLiteral("[Session] PUT end_time OK    | localId=1 | serverId=502")};
@@ -108,9 +105,8 @@ void HomeTransitionsTest::transition_data() {
         << QStringList{QStringLiteral("BREAK|11|301|-90|0|90|1|501"),
                        QStringLiteral("WORK|11|301|0|-|0|0|502")}
         << TrackingStatus::running
-        << QStringList{QStringLiteral("shots.server 502"),
-                       QStringLiteral("shots.start 1001 1 502 11"),
-                       QStringLiteral("windows.start 1001 1")}
+        << QStringList{QStringLiteral("shots.start 1001 1 - 11"),
+                       QStringLiteral("windows.start 1001 1"), QStringLiteral("shots.server 502")}
         << 1
         << QStringList{
                QStringLiteral("[Session] BREAK STOP  | localId: 0 | elapsed: 90s | at: @0")};
@@ -125,7 +121,7 @@ void HomeTransitionsTest::transition_data() {
         << QStringList{QStringLiteral("WORK|11|301|-90|0|90|1|501"),
                        QStringLiteral("BREAK|11|301|0|-|0|0|502")}
         << TrackingStatus::onBreak
-        << QStringList{QStringLiteral("shots.stop"), QStringLiteral("windows.stop")} << 2
+        << QStringList{QStringLiteral("shots.stop"), QStringLiteral("windows.stop")} << 1
         << QStringList{
                QStringLiteral("[Session] WORK STOP   | localId: 0 | elapsed: 90s | at: @0"),
                QStringLiteral("[Session] BREAK START | localId: 1 | project: 301 | at: @0")};
@@ -158,9 +154,8 @@ void HomeTransitionsTest::transition_data() {
                        QStringLiteral("IDLE|11|301|-90|0|90|1|502"),
                        QStringLiteral("WORK|11|301|0|-|0|0|503")}
         << TrackingStatus::running
-        << QStringList{QStringLiteral("shots.server 503"),
-                       QStringLiteral("shots.start 1001 2 503 11"),
-                       QStringLiteral("windows.start 1001 2")}
+        << QStringList{QStringLiteral("shots.start 1001 2 - 11"),
+                       QStringLiteral("windows.start 1001 2"), QStringLiteral("shots.server 503")}
         << 0
         << QStringList{QStringLiteral("[Session] IDLE STOP   | localId: 1 | elapsed: 90s | at: @0"),
                        QStringLiteral("[Session] WORK RESUME | task: 11 | project: 301")};
@@ -172,10 +167,9 @@ void HomeTransitionsTest::transition_data() {
                                  QStringLiteral("IDLE|11|301|-90|0|90|1|502")}},
           std::tuple{From::onBreak, "onBreak",
                      QStringList{QStringLiteral("BREAK|11|301|-90|0|90|1|501")}}}) {
-        const int syncs = from == From::idle ? 1 : 2;
         QTest::addRow("%s, stop", name)
             << from << Trigger::stop << records << TrackingStatus::stopped
-            << QStringList{QStringLiteral("shots.stop"), QStringLiteral("windows.stop")} << syncs
+            << QStringList{QStringLiteral("shots.stop"), QStringLiteral("windows.stop")} << 1
             << QStringList{QStringLiteral("[Session] STOP ALL    | status: %1 | elapsed: 90s")
                                .arg(QLatin1String(name))};
     }
@@ -272,6 +266,7 @@ void HomeTransitionsTest::transition() {
         !records.isEmpty() && written.size() == records.size() && calls.isEmpty() && logs.isEmpty();
     QCOMPARE(controller->state().elapsedSeconds, changedNothing ? kStepMs / 1000 : 0);
     QCOMPARE(f.calls.take(), calls);
+    // The requests of one transition make one synchroniser run, started after its reports.
     QCOMPARE(f.sync.syncs - syncsBefore, syncRequests);
 
     const QString at = home::logTime(QDateTime::fromMSecsSinceEpoch(triggerMs));

@@ -18,6 +18,9 @@
 #include "data/database/daos/SessionsDao.h"
 #include "data/database/models/EmpSessionModel.h"
 #include "fake-servers/FakeServers.h"
+#include "services/reporting/ActivityUploader.h"
+#include "services/reporting/SessionReporter.h"
+#include "services/reporting/WindowLogUploader.h"
 #include "services/screenshots/ScreenshotService.h"
 #include "services/shutdown/ShutdownService.h"
 #include "services/sync/SyncService.h"
@@ -99,6 +102,10 @@ private Q_SLOTS:
     void cleanup() {
         m_service.reset();
         QThreadPool::globalInstance()->waitForDone();
+        if (m_uploader) {
+            QTRY_VERIFY(!m_uploader->isBusy());
+            m_uploader.reset();
+        }
         // An upload still on its way holds the endpoint; let it finish before the network goes.
         if (m_api) {
             QTRY_COMPARE(m_api.use_count(), 1L);
@@ -256,11 +263,15 @@ private Q_SLOTS:
         }
         QVERIFY(work);
 
-        std::shared_ptr<ActivityApi> api = m_api;
         auto sessionApi = std::make_shared<SessionApi>(m_api->client());
+        const auto employee = [] { return std::optional<QString>(QStringLiteral("1001")); };
+        SessionReporter reporter(
+            *m_db, [sessionApi] { return sessionApi; }, employee);
+        WindowLogUploader windowLogs(
+            *m_db, [] { return std::shared_ptr<WindowLogApi>(); }, employee);
         SyncService sync(
-            *m_db, *m_clock, [sessionApi] { return sessionApi; }, [api] { return api; },
-            [] { return std::shared_ptr<WindowLogApi>(); });
+            *m_db, *m_clock, SyncService::Reporters{reporter, *m_uploader, windowLogs},
+            [sessionApi] { return sessionApi; }, employee);
         await(sync.syncNow());
 
         QCOMPARE(m_servers->activities().size(), 1);
@@ -353,17 +364,19 @@ private Q_SLOTS:
         QCOMPARE(m_servers->requests().size(), 0);
     }
 
-    // Disposed while the upload is on its way: the record stays for the synchroniser.
-    void serviceDisposedDuringUploadLeavesTheRecordUnsynced() {
+    // Disposed while the upload is on its way: the uploader, not the service, finishes it and
+    // marks the record, so the synchroniser never sends the image a second time.
+    void serviceDisposedDuringUploadStillMarksTheRecordSynced() {
         m_servers->injectFault(QStringLiteral("POST"), QStringLiteral("/lumetra/activity/"),
                                fake::Fault::delay(200));
         startService(QStringLiteral("42"), std::nullopt);
         await(m_service->captureAndSave());
         QVERIFY(m_service->isBusy());
         m_service.reset();
-        QTRY_COMPARE(m_api.use_count(), 1L); // the upload has come back
+        QTRY_VERIFY(!m_uploader->isBusy()); // the upload has come back
         QCOMPARE(m_servers->activities().size(), 1);
-        QCOMPARE(activities().getUnsyncedActivities().size(), size_t(1));
+        QCOMPARE(activities().getUnsyncedActivities().size(), size_t(0));
+        QCOMPARE(m_servers->duplicates(), QStringList());
     }
 
 private:
@@ -374,8 +387,11 @@ private:
             frame = m_frame;
         }
         std::shared_ptr<ActivityApi> api = m_api;
+        m_uploader = std::make_unique<ActivityUploader>(
+            *m_db, [api] { return api; },
+            [] { return std::optional<QString>(QStringLiteral("1001")); });
         m_service = std::make_unique<ScreenshotService>(
-            *m_db, *m_clock, [api] { return api; },
+            *m_db, *m_clock, *m_uploader,
             std::make_unique<test::FakeScreenGrabber>(std::move(frame)), processRandomSource());
         m_service->start(
             QStringLiteral("1001"), 7,
@@ -399,6 +415,8 @@ private:
     std::unique_ptr<VirtualClock> m_clock;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LocalDatabase> m_db;
+    // Outlives the service: an upload under way finishes after the service is gone.
+    std::unique_ptr<ActivityUploader> m_uploader;
     std::unique_ptr<ScreenshotService> m_service;
     ScreenFrame m_frame;
     QStringList m_thumbnails;

@@ -3,6 +3,7 @@
 #include "FakeScreenGrabber.h"
 #include "core/VirtualClock.h"
 #include "data/database/LocalDatabase.h"
+#include "services/reporting/ActivityUploader.h"
 #include "services/screenshots/ScreenshotService.h"
 #include "support/LogCapture.h"
 #include "support/TestCoro.h"
@@ -82,8 +83,11 @@ private Q_SLOTS:
         g_previousHandler = qInstallMessageHandler(noteCaptureStart);
         auto grabber = std::make_unique<test::FakeScreenGrabber>(std::nullopt);
         std::shared_ptr<ScriptedRandom> random = m_random;
+        m_uploader = std::make_unique<ActivityUploader>(
+            *m_db, [] { return std::shared_ptr<ActivityApi>(); },
+            [] { return std::optional<QString>(); });
         m_service = std::make_unique<ScreenshotService>(
-            *m_db, *m_clock, [] { return std::shared_ptr<ActivityApi>(); }, std::move(grabber),
+            *m_db, *m_clock, *m_uploader, std::move(grabber),
             [random](int bound) { return random->next(bound); });
     }
     void cleanup() {
@@ -129,12 +133,10 @@ private Q_SLOTS:
         QFETCH(int, perHour);
         std::mt19937 engine(1234);
         QList<int> bounds;
-        ScreenshotService service(
-            *m_db, *m_clock, [] { return std::shared_ptr<ActivityApi>(); }, nullptr,
-            [&](int bound) {
-                bounds << bound;
-                return std::uniform_int_distribution<int>(0, bound - 1)(engine);
-            });
+        ScreenshotService service(*m_db, *m_clock, *m_uploader, nullptr, [&](int bound) {
+            bounds << bound;
+            return std::uniform_int_distribution<int>(0, bound - 1)(engine);
+        });
         service.configure(perHour);
         std::vector<std::set<int>> seen(static_cast<size_t>(perHour));
         bool someUnsorted = false;
@@ -279,6 +281,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LocalDatabase> m_db;
     std::shared_ptr<ScriptedRandom> m_random;
+    std::unique_ptr<ActivityUploader> m_uploader;
     std::unique_ptr<ScreenshotService> m_service;
     QStringList m_grabMinutes;
 };

@@ -73,9 +73,17 @@ SyncFixture::SyncFixture()
 
 void SyncFixture::rebuildSync() {
     m_sync.reset();
+    const auto employee = [this] { return signedIn; };
+    m_reporter = std::make_unique<SessionReporter>(
+        *m_database, [this] { return m_sessionApi; }, employee);
+    m_activityUploader = std::make_unique<ActivityUploader>(
+        *m_database, [this] { return m_activityApi; }, employee);
+    m_windowLogUploader = std::make_unique<WindowLogUploader>(
+        *m_database, [this] { return m_windowLogApi; }, employee);
     m_sync = std::make_unique<SyncService>(
-        *m_database, clock, [this] { return m_sessionApi; }, [this] { return m_activityApi; },
-        [this] { return m_windowLogApi; });
+        *m_database, clock,
+        SyncService::Reporters{*m_reporter, *m_activityUploader, *m_windowLogUploader},
+        [this] { return m_sessionApi; }, employee);
 }
 
 SyncFixture::~SyncFixture() {

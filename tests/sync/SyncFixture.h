@@ -10,6 +10,9 @@
 #include "data/database/models/EmpActivityModel.h"
 #include "data/database/models/EmpSessionModel.h"
 #include "fake-servers/FakeServers.h"
+#include "services/reporting/ActivityUploader.h"
+#include "services/reporting/SessionReporter.h"
+#include "services/reporting/WindowLogUploader.h"
 #include "services/sync/SyncService.h"
 
 #include <QNetworkAccessManager>
@@ -62,6 +65,11 @@ public:
     fake::FakeServers servers;
     LocalDatabase& database() { return *m_database; }
     SyncService& sync() { return *m_sync; }
+    SessionReporter& reporter() { return *m_reporter; }
+    ActivityUploader& activityUploader() { return *m_activityUploader; }
+    WindowLogUploader& windowLogUploader() { return *m_windowLogUploader; }
+    // Who is signed in now; none after a sign-out.
+    std::optional<QString> signedIn = QString::fromLatin1(kEmployee);
     // The endpoint the synchroniser uses now, for a test that acts as another client.
     std::shared_ptr<SessionApi> sessionApi() const { return m_sessionApi; }
     // Builds a new synchroniser over the same store (the old one is destroyed first).
@@ -75,6 +83,9 @@ private:
     std::shared_ptr<SessionApi> m_sessionApi;
     std::shared_ptr<ActivityApi> m_activityApi;
     std::shared_ptr<WindowLogApi> m_windowLogApi;
+    std::unique_ptr<SessionReporter> m_reporter;
+    std::unique_ptr<ActivityUploader> m_activityUploader;
+    std::unique_ptr<WindowLogUploader> m_windowLogUploader;
     std::unique_ptr<SyncService> m_sync;
     QString m_error;
 };

@@ -23,6 +23,7 @@ namespace {
 
 const QString kSessionPath = QStringLiteral("/lumetra/session/");
 const QString kActivityPath = QStringLiteral("/lumetra/activity/");
+const QString kSessionListPath = QStringLiteral("/lumetra/session/sync/");
 const QString kWindowLogPath = QStringLiteral("/lumetra/active-window-log/");
 const QString kRunDone = QStringLiteral("[Sync] _syncAll() done");
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
@@ -64,6 +65,12 @@ class SyncServiceTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void createClosedAfterReadingIsAdoptedFromTheSessionList();
+    void createDroppedUnreadIsCreatedOnce();
+    void heldCreateOverlappedByARunIsSentOnce();
+    void heldScreenshotUploadOverlappedByARunIsSentOnce();
+    void refusedSessionDoesNotBlockLaterScreenshots();
+    void onlyTheSignedInEmployeesRecordsAreSent();
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void dayRecordedOfflineArrivesOnceOldestFirst() {
@@ -117,12 +124,9 @@ private Q_SLOTS:
                                .arg(sessions.at(1))
                                .arg(SyncFixture::kStartMs + 65 * 60 * 1000)),
                  2);
-        // The screenshots wait for their sessions and never reach the network.
+        // The screenshots wait for their sessions, unlisted, and never reach the network.
         QCOMPARE(linesStartingWith(log, QStringLiteral("[Sync] Activity sync failed")), 0);
-        QCOMPARE(log.count(QStringLiteral("[Sync] Activity key=%1 skipped: serverSessionId not "
-                                          "ready")
-                               .arg(shots.at(1))),
-                 2);
+        QCOMPARE(log.count(QStringLiteral("[Sync] _syncActivities: 0 unsynced")), 2);
         for (quint32 key : shots) {
             QCOMPARE(f.activity(key)->synced, 0);
         }
@@ -203,8 +207,8 @@ private Q_SLOTS:
         const QDateTime end = QDateTime::fromMSecsSinceEpoch(SyncFixture::kStartMs + 2400000);
         test::await(f.database().sessionsDao().closeSession(key, end));
         if (status == 0) {
-            // The first attempt and all three retries.
-            f.servers.injectFault(QStringLiteral("PUT"), kSessionPath, Fault::hang(), 4);
+            // One attempt: a request that went out unanswered is never sent again by itself.
+            f.servers.injectFault(QStringLiteral("PUT"), kSessionPath, Fault::hang(), 1);
         } else {
             f.servers.injectFault(QStringLiteral("PUT"), kSessionPath, Fault::status(status));
         }
@@ -295,22 +299,15 @@ private Q_SLOTS:
 
         LogCapture log;
         QVERIFY(f.run(f.sync().syncNow()));
-        QVERIFY(log.contains(QStringLiteral("[Sync] _syncActivities: 5 unsynced")));
+        // Only what can be sent now is picked: screenshots of a session the server does not know
+        // wait unlisted, so they never crowd out the others.
+        QVERIFY(log.contains(QStringLiteral("[Sync] _syncActivities: 3 unsynced")));
         QVERIFY(
             log.contains(QStringLiteral("[Sync] Activity key=%1 has no sessionId — deleting orphan")
                              .arg(orphan)));
         QVERIFY(!f.activity(orphan));
-        QVERIFY(log.contains(QStringLiteral("[Sync] Activity key=%1 | localSession=999 | "
-                                            "serverSession=null | sessionFound=false")
-                                 .arg(missing)));
-        QVERIFY(log.contains(QStringLiteral("[Sync] Activity key=%1 | localSession=%2 | "
-                                            "serverSession=null | sessionFound=true")
-                                 .arg(waiting)
-                                 .arg(unknown)));
         for (quint32 key : {missing, waiting}) {
-            QVERIFY(log.contains(
-                QStringLiteral("[Sync] Activity key=%1 skipped: serverSessionId not ready")
-                    .arg(key)));
+            QCOMPARE(linesStartingWith(log, QStringLiteral("[Sync] Activity key=%1 ").arg(key)), 0);
             QCOMPARE(f.activity(key)->synced, 0);
         }
         QVERIFY(log.contains(
@@ -499,6 +496,135 @@ private Q_SLOTS:
         QVERIFY(f.run(shutdown.finalSync()()));
     }
 };
+
+void SyncServiceTest::createClosedAfterReadingIsAdoptedFromTheSessionList() {
+    SyncFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error()));
+    const quint32 key = f.addSession(QStringLiteral("WORK"), 0, 40);
+    f.servers.injectFault(QStringLiteral("POST"), kSessionPath, Fault::lostReply());
+    LogCapture log;
+    QVERIFY(f.run(f.sync().syncNow()));
+    // The server read and stored the create, then closed: no retry, no silent re-send.
+    QCOMPARE(f.servers.requestCount(QStringLiteral("POST"), kSessionPath), 1);
+    QCOMPARE(f.servers.sessions().size(), 1);
+    QVERIFY(f.reporter().isOutcomeUnknown(key));
+    QVERIFY(!f.session(key)->serverSessionId);
+
+    QVERIFY(f.run(f.sync().syncNow()));
+    QCOMPARE(f.servers.requestCount(QStringLiteral("POST"), kSessionPath), 1);
+    QCOMPARE(f.servers.sessions().size(), 1);
+    QCOMPARE(f.servers.sessions().first().endCount, 1);
+    QCOMPARE(f.session(key)->serverSessionId, QString::number(fake::kFirstSessionId));
+    QCOMPARE(f.session(key)->syncToServer, 1);
+    QVERIFY(log.contains(QStringLiteral("[Session] Found on server after an unanswered create | "
+                                        "localId=%1 | serverId=%2")
+                             .arg(key)
+                             .arg(fake::kFirstSessionId)));
+    QCOMPARE(f.servers.duplicates(), QStringList());
+}
+
+void SyncServiceTest::createDroppedUnreadIsCreatedOnce() {
+    SyncFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error()));
+    const quint32 key = f.addSession(QStringLiteral("BREAK"), 0, 10);
+    // Closed without being acted on: the list does not hold it, so it is created after all.
+    f.servers.injectFault(QStringLiteral("POST"), kSessionPath, Fault::drop());
+    QVERIFY(f.run(f.sync().syncNow()));
+    QCOMPARE(f.servers.requestCount(QStringLiteral("POST"), kSessionPath), 1);
+    QVERIFY(f.reporter().isOutcomeUnknown(key));
+    QVERIFY(f.run(f.sync().syncNow()));
+    QCOMPARE(f.servers.requestCount(QStringLiteral("GET"), kSessionListPath), 1);
+    QCOMPARE(f.servers.sessions().size(), 1);
+    QCOMPARE(f.servers.sessions().first().endCount, 1);
+    QCOMPARE(f.session(key)->syncToServer, 1);
+    QCOMPARE(f.servers.duplicates(), QStringList());
+}
+
+void SyncServiceTest::heldCreateOverlappedByARunIsSentOnce() {
+    SyncFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error()));
+    const quint32 key = f.addSession(QStringLiteral("WORK"), 0, 25);
+    f.servers.injectFault(QStringLiteral("POST"), kSessionPath, Fault::hold());
+    LogCapture log;
+    auto reported = std::make_shared<bool>(false);
+    QCoro::Task<void> report = markWhenDone(f.reporter().reportEnd(key, std::nullopt), reported);
+    QVERIFY(f.pumpUntil([&] { return f.servers.heldCount() == 1; }, 5'000));
+
+    // A run while the controller's report waits for the server leaves the session to it.
+    QVERIFY(f.run(f.sync().syncNow(), 5'000));
+    QVERIFY(!log.contains(QStringLiteral("[Sync] POSTing session key=%1 to server").arg(key)));
+    // Asked directly, the synchroniser's step steps aside too.
+    QVERIFY(f.run(f.reporter().syncSession(key), 5'000));
+    QVERIFY(log.contains(QStringLiteral("[Sync] Session key=%1 is being reported by the tracking "
+                                        "controller — left for the next run")
+                             .arg(key)));
+    f.servers.releaseHeld();
+    QVERIFY(f.pumpUntil([&] { return *reported; }, 5'000));
+    QVERIFY(f.run(f.sync().syncNow()));
+
+    QCOMPARE(f.servers.requestCount(QStringLiteral("POST"), kSessionPath), 1);
+    QCOMPARE(f.servers.requestCount(QStringLiteral("PUT"), kSessionPath), 1);
+    QCOMPARE(f.session(key)->syncToServer, 1);
+    QCOMPARE(f.servers.duplicates(), QStringList());
+}
+
+void SyncServiceTest::heldScreenshotUploadOverlappedByARunIsSentOnce() {
+    SyncFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error()));
+    const quint32 session = f.addSession(QStringLiteral("WORK"), 0, 30, QStringLiteral("77"), 1);
+    const quint32 shot = f.addScreenshot(session, 5);
+    f.servers.injectFault(QStringLiteral("POST"), kActivityPath, Fault::hold());
+    auto uploaded = std::make_shared<bool>(false);
+    auto upload = [](ActivityUploader& uploader, quint32 key) -> QCoro::Task<void> {
+        co_await uploader.upload(key, QStringLiteral("77"), std::nullopt);
+    };
+    QCoro::Task<void> first = markWhenDone(upload(f.activityUploader(), shot), uploaded);
+    QVERIFY(f.pumpUntil([&] { return f.servers.heldCount() == 1; }, 5'000));
+
+    QVERIFY(f.run(f.sync().syncNow(), 5'000));
+    f.servers.releaseHeld();
+    QVERIFY(f.pumpUntil([&] { return *uploaded; }, 5'000));
+    QVERIFY(f.run(f.sync().syncNow()));
+
+    QCOMPARE(f.servers.requestCount(QStringLiteral("POST"), kActivityPath), 1);
+    QCOMPARE(f.activity(shot)->synced, 1);
+    QCOMPARE(f.servers.duplicates(), QStringList());
+}
+
+void SyncServiceTest::refusedSessionDoesNotBlockLaterScreenshots() {
+    SyncFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error()));
+    const quint32 refused = f.addSession(QStringLiteral("WORK"), 0, 30);
+    for (int minute = 1; minute <= 6; ++minute) {
+        f.addScreenshot(refused, minute);
+    }
+    const quint32 later = f.addSession(QStringLiteral("WORK"), 40, 70);
+    const quint32 shot = f.addScreenshot(later, 45);
+    f.servers.injectFault(QStringLiteral("POST"), kSessionPath,
+                          Fault::status(400, R"({"detail":"bad task"})"), 1);
+
+    QVERIFY(f.run(f.sync().syncNow()));
+    QVERIFY(!f.session(refused)->serverSessionId);
+    QCOMPARE(f.activity(shot)->synced, 1);
+    QCOMPARE(f.servers.activities().size(), 1);
+}
+
+void SyncServiceTest::onlyTheSignedInEmployeesRecordsAreSent() {
+    SyncFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error()));
+    const quint32 first = f.addSession(QStringLiteral("WORK"), 0, 30);
+    f.addScreenshot(first, 5);
+    f.addWindowLog(std::nullopt, 1, 2, QStringLiteral("editor"));
+    // Another employee signs in on this machine.
+    f.signedIn = QStringLiteral("2002");
+    QVERIFY(f.run(f.sync().syncNow()));
+    QCOMPARE(f.servers.requests(QStringLiteral("POST"), {}).size(), 0);
+    QCOMPARE(f.session(first)->syncToServer, 0);
+
+    f.signedIn.reset();
+    QVERIFY(f.run(f.sync().syncNow()));
+    QCOMPARE(f.servers.requests(QStringLiteral("POST"), {}).size(), 0);
+}
 
 QTEST_GUILESS_MAIN(SyncServiceTest)
 #include "tst_sync_service.moc"

@@ -12,6 +12,7 @@
 #include "data/database/models/ApplicationsUsedModel.h"
 #include "data/database/models/EmpSessionModel.h"
 #include "fake-servers/FakeServers.h"
+#include "services/reporting/WindowLogUploader.h"
 #include "services/window_tracking/WindowTrackingService.h"
 #include "support/TestCoro.h"
 
@@ -42,8 +43,10 @@ struct TrackerFixture {
             []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, network, clock,
             QUrl(servers.apiBaseUrl()));
         api = std::make_shared<WindowLogApi>(client);
-        tracker = std::make_unique<WindowTrackingService>(
-            database, clock, [this] { return api; }, std::move(source));
+        uploader = std::make_unique<WindowLogUploader>(
+            database, [this] { return api; }, [] { return std::optional<QString>(kMember); });
+        tracker =
+            std::make_unique<WindowTrackingService>(database, clock, *uploader, std::move(source));
     }
     ~TrackerFixture() {
         tracker.reset();
@@ -87,6 +90,7 @@ struct TrackerFixture {
     HttpProbe probe;
     QNetworkAccessManager network;
     std::shared_ptr<WindowLogApi> api;
+    std::unique_ptr<WindowLogUploader> uploader;
     std::unique_ptr<WindowTrackingService> tracker;
 };
 

@@ -1,7 +1,12 @@
 // The tracker's bookkeeping against a real store and the fake servers over real sockets, with
 // the foreground window scripted and time virtual.
 #include "TrackerFixture.h"
+#include "data/api/endpoints/ActivityApi.h"
+#include "data/api/endpoints/SessionApi.h"
+#include "services/reporting/ActivityUploader.h"
+#include "services/reporting/SessionReporter.h"
 #include "services/shutdown/ShutdownService.h"
+#include "services/sync/SyncService.h"
 #include "support/LogCapture.h"
 
 #include <QStandardPaths>
@@ -117,6 +122,44 @@ private Q_SLOTS:
         const int calls = s.front->calls;
         f.clock.advance(4 * kTick);
         QCOMPARE(s.front->calls, calls);
+    }
+
+    void stretchLongerThanThreeSyncRunsIsSentOnceWithItsFinalEnd() {
+        Scripted s;
+        TrackerFixture& f = s.f;
+        QVERIFY2(f.listening, qPrintable(f.servers.errorString()));
+        const quint32 session = f.addSession(QStringLiteral("5001"));
+        auto sessionApi = std::make_shared<SessionApi>(f.api->client());
+        const auto employee = [] { return std::optional<QString>(TrackerFixture::kMember); };
+        SessionReporter reporter(
+            f.database, [sessionApi] { return sessionApi; }, employee);
+        ActivityUploader activities(
+            f.database, [] { return std::shared_ptr<ActivityApi>(); }, employee);
+        SyncService sync(
+            f.database, f.clock, SyncService::Reporters{reporter, activities, *f.uploader},
+            [sessionApi] { return sessionApi; }, employee);
+        f.tracker->start(TrackerFixture::kMember, session);
+        s.front->front = editor();
+        s.tick();
+        // Four synchroniser runs while the one stretch goes on: each poll moves its end, yet
+        // the open stretch is never offered.
+        for (int run = 0; run < 4; ++run) {
+            for (int poll = 0; poll < int(SyncService::kIntervalMs / kTick); ++poll) {
+                s.tick();
+            }
+            await(sync.syncNow());
+        }
+        QCOMPARE(f.uploadAttempts(), 0);
+
+        const qint64 stopMs = f.clock.nowMs();
+        await(f.tracker->stop());
+        QTRY_COMPARE(f.uploaded().size(), 1);
+        await(sync.syncNow());
+        QCOMPARE(f.uploadAttempts(), 1);
+        QCOMPARE(f.uploaded().first().value(QStringLiteral("end_time")).toString(),
+                 apiTime(stopMs));
+        QCOMPARE(f.logs().front()->synced, 1);
+        QCOMPARE(f.servers.duplicates(), QStringList());
     }
 
     void aPollThatSeesNoWindowLeavesTheRecordAsItWas() {

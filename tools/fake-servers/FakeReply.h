@@ -13,6 +13,7 @@ struct FakeReply {
         Drop, // not a byte: the connection closes
         Cut,  // a reply head, then the connection closes in the middle of the body
         Hang, // nothing, and the connection stays open
+        Hold, // the whole reply, once the test releases it
     };
 
     int status = 200;

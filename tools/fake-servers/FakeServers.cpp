@@ -35,6 +35,8 @@ QString deliveryName(FakeReply::Delivery delivery) {
         return QStringLiteral("cut off");
     case FakeReply::Delivery::Hang:
         return QStringLiteral("hanging");
+    case FakeReply::Delivery::Hold:
+        return QStringLiteral("held");
     }
     return {};
 }
@@ -130,6 +132,26 @@ void FakeServers::clearFaults() {
     m_faults->clear();
 }
 
+void FakeServers::releaseHeld() {
+    for (RoleServer* server : m_servers) {
+        if (server) {
+            server->releaseHeld();
+        }
+    }
+}
+
+int FakeServers::heldCount() const {
+    int count = 0;
+    for (const RoleServer* server : m_servers) {
+        count += server ? server->heldCount() : 0;
+    }
+    return count;
+}
+
+QStringList FakeServers::duplicates() const {
+    return m_state->duplicates();
+}
+
 FakeReply FakeServers::dispatch(FakeRole role, const FakeRequest& request) {
     ReceivedRequest received{role, request, clock().nowMs(), 0};
     RequestContext context;
@@ -158,6 +180,11 @@ FakeReply FakeServers::dispatch(FakeRole role, const FakeRequest& request) {
         context.omitSessionId = fault && kind == Fault::Kind::NoSessionId;
         reply = handleByRole(role, request, context);
         reply.delayMs = fault && kind == Fault::Kind::Delay ? fault->delayMs() : 0;
+        if (fault && kind == Fault::Kind::Hold) {
+            reply.delivery = FakeReply::Delivery::Hold;
+        } else if (fault && kind == Fault::Kind::LostReply) {
+            reply.delivery = FakeReply::Delivery::Drop;
+        }
     }
 
     received.status = reply.delivery == FakeReply::Delivery::Send ? reply.status : 0;

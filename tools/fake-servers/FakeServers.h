@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <optional>
@@ -63,6 +64,9 @@ public:
     static constexpr int kAlways = -1;
     void injectFault(const QString& method, const QString& path, const Fault& fault, int times = 1);
     void clearFaults();
+    // Sends the replies that Fault::hold() kept back; heldCount() tells how many wait.
+    void releaseHeld();
+    int heldCount() const;
 
     // Everything received, in order, with the status answered.
     QList<ReceivedRequest> requests() const { return m_received; }
@@ -80,6 +84,10 @@ public:
     std::optional<FakeSession> session(int id) const;
     QList<QJsonObject> activities() const;
     QList<QJsonObject> windowLogs() const;
+    // The same record received again: a second create of one session (same employee, type,
+    // task and start), a second end of one session id, a second upload of one screenshot or
+    // window log (same agent id). One line each; the agent must never cause one.
+    QStringList duplicates() const;
 
     // Accepted records and tokens, as one JSON file.
     bool saveState(const QString& path, QString* error = nullptr) const;

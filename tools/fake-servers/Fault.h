@@ -18,6 +18,8 @@ public:
         Hang,        // keep the connection open and never answer
         Delay,       // handle the request, send the reply after delayMs
         NoSessionId, // handle a create-session but leave the id out of the reply
+        Hold,        // handle the request now, send the reply when the test releases it
+        LostReply,   // handle the request, then close without a byte of the reply
     };
 
     static Fault status(int code, const QByteArray& body = {});
@@ -26,6 +28,8 @@ public:
     static Fault hang() { return Fault(Kind::Hang); }
     static Fault delay(int ms);
     static Fault noSessionId() { return Fault(Kind::NoSessionId); }
+    static Fault hold() { return Fault(Kind::Hold); }
+    static Fault lostReply() { return Fault(Kind::LostReply); }
 
     Kind kind() const { return m_kind; }
     int statusCode() const { return m_status; }

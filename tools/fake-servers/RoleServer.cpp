@@ -89,6 +89,9 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     switch (reply.delivery) {
     case FakeReply::Delivery::Hang:
         break;
+    case FakeReply::Delivery::Hold:
+        m_held.append({guarded, reply});
+        break;
     case FakeReply::Delivery::Drop:
         QTimer::singleShot(0, socket, [guarded] {
             if (guarded) {
@@ -116,6 +119,14 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         break;
     }
     return true;
+}
+
+void RoleServer::releaseHeld() {
+    for (const auto& [socket, reply] : std::exchange(m_held, {})) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            write(socket, reply);
+        }
+    }
 }
 
 void RoleServer::missingHandler(const QHttpServerRequest& /*request*/, QTcpSocket* /*socket*/) {

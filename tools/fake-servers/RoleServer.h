@@ -4,9 +4,11 @@
 #include "FakeRequest.h"
 
 #include <QAbstractHttpServer>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QTcpSocket>
 #include <functional>
-
-class QTcpSocket;
 
 namespace lumetra::fake {
 
@@ -21,6 +23,10 @@ public:
     explicit RoleServer(Handler handler, QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(RoleServer)
 
+    // Sends every held reply whose connection is still open.
+    void releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
+
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -30,6 +36,7 @@ private:
     static void write(QTcpSocket* socket, const FakeReply& reply);
 
     Handler m_handler;
+    QList<QPair<QPointer<QTcpSocket>, FakeReply>> m_held;
 };
 
 } // namespace lumetra::fake

@@ -28,9 +28,29 @@ QList<QJsonObject> toObjects(const QJsonArray& array) {
     return objects;
 }
 
+bool sameAgentRecord(const QList<QJsonObject>& stored, const QJsonObject& record,
+                     const QString& idKey) {
+    const QJsonValue id = record.value(idKey);
+    return std::any_of(stored.begin(), stored.end(),
+                       [&](const QJsonObject& other) { return other.value(idKey) == id; });
+}
+
 } // namespace
 
 int ServerState::createSession(const QJsonObject& startRecord) {
+    for (const FakeSession& other : std::as_const(m_sessions)) {
+        const QJsonObject& start = other.start;
+        if (start.value(QStringLiteral("employee")) ==
+                startRecord.value(QStringLiteral("employee")) &&
+            start.value(QStringLiteral("session_type")) ==
+                startRecord.value(QStringLiteral("session_type")) &&
+            start.value(QStringLiteral("task_id")) ==
+                startRecord.value(QStringLiteral("task_id")) &&
+            start.value(QStringLiteral("start_time")) ==
+                startRecord.value(QStringLiteral("start_time"))) {
+            m_duplicates.append(QStringLiteral("create of session %1 again").arg(other.id));
+        }
+    }
     FakeSession session;
     session.id = m_nextSessionId++;
     session.start = startRecord;
@@ -43,10 +63,29 @@ bool ServerState::endSession(int id, const QJsonObject& endRecord) {
         if (session.id == id) {
             session.end = endRecord;
             ++session.endCount;
+            if (session.endCount > 1) {
+                m_duplicates.append(QStringLiteral("end of session %1 again").arg(id));
+            }
             return true;
         }
     }
     return false;
+}
+
+void ServerState::addActivity(const QJsonObject& record) {
+    if (sameAgentRecord(m_activities, record, QStringLiteral("agent_activity_id"))) {
+        m_duplicates.append(QStringLiteral("upload of activity %1 again")
+                                .arg(record.value(QStringLiteral("agent_activity_id")).toInt()));
+    }
+    m_activities.append(record);
+}
+
+void ServerState::addWindowLog(const QJsonObject& record) {
+    if (sameAgentRecord(m_windowLogs, record, QStringLiteral("agent_log_id"))) {
+        m_duplicates.append(QStringLiteral("upload of window log %1 again")
+                                .arg(record.value(QStringLiteral("agent_log_id")).toInt()));
+    }
+    m_windowLogs.append(record);
 }
 
 const FakeSession* ServerState::session(int id) const {

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 
 namespace lumetra::fake {
 
@@ -19,8 +20,10 @@ public:
     // False when no session has this id.
     bool endSession(int id, const QJsonObject& endRecord);
     const FakeSession* session(int id) const;
-    void addActivity(const QJsonObject& record) { m_activities.append(record); }
-    void addWindowLog(const QJsonObject& record) { m_windowLogs.append(record); }
+    void addActivity(const QJsonObject& record);
+    void addWindowLog(const QJsonObject& record);
+    // Records received a second time, one line each.
+    const QStringList& duplicates() const { return m_duplicates; }
 
     const QList<FakeSession>& sessions() const { return m_sessions; }
     const QList<QJsonObject>& activities() const { return m_activities; }
@@ -35,6 +38,7 @@ private:
     QList<FakeSession> m_sessions;
     QList<QJsonObject> m_activities;
     QList<QJsonObject> m_windowLogs;
+    QStringList m_duplicates;
     int m_nextSessionId = kFirstSessionId;
 };
 

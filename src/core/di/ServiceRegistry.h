@@ -15,6 +15,7 @@ class QNetworkAccessManager;
 namespace lumetra {
 
 class ActivityApi;
+class ActivityUploader;
 class ApiClient;
 class AuthController;
 class AuthTransport;
@@ -34,7 +35,9 @@ class Preferences;
 class ProjectsApi;
 class SecureStore;
 class SessionApi;
+class SessionReporter;
 class WindowLogApi;
+class WindowLogUploader;
 
 // The composition root: builds every long-lived service on first use, holds the sign-in state
 // holders, and rebuilds the API client and the endpoint objects whenever the access token or
@@ -91,6 +94,10 @@ public:
     AuthController& authController();
     ShutdownService& shutdown();
     SyncService& syncService();
+    // The one road to the server for each kind of record.
+    SessionReporter& sessionReporter();
+    ActivityUploader& activityUploader();
+    WindowLogUploader& windowLogUploader();
     WindowTrackingService& windowTracking();
     ScreenshotService& screenshots();
     LocationService& locationService();
@@ -111,6 +118,9 @@ Q_SIGNALS:
 private:
     struct Endpoints;
     void dropApiClient();
+    // Sign-out: the synchroniser and the capture services stop with their timers.
+    void onEmployeeChanged();
+    std::function<std::optional<QString>()> employeeSource();
     std::unique_ptr<HomeControllerHandle> buildHomeController();
     static QCoro::Task<std::optional<QString>> refreshFor(QPointer<ServiceRegistry> registry);
 
@@ -126,6 +136,9 @@ private:
     std::unique_ptr<AuthController> m_authController;
     std::shared_ptr<ApiClient> m_apiClient;
     std::unique_ptr<Endpoints> m_endpoints;
+    std::unique_ptr<SessionReporter> m_sessionReporter;
+    std::unique_ptr<ActivityUploader> m_activityUploader;
+    std::unique_ptr<WindowLogUploader> m_windowLogUploader;
     std::unique_ptr<SyncService> m_syncService;
     std::unique_ptr<WindowTrackingService> m_windowTracking;
     std::unique_ptr<ScreenshotService> m_screenshots;

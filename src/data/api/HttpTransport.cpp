@@ -1,6 +1,7 @@
 #include "HttpTransport.h"
 
 #include "NetworkErrorKinds.h"
+#include "OneShotBody.h"
 #include "ReplyWatchdog.h"
 #include "core/Clock.h"
 
@@ -31,19 +32,24 @@ struct ReplyHolder {
     }
 };
 
-QNetworkReply* start(QNetworkAccessManager& network, const QNetworkRequest& request,
+QNetworkReply* start(QNetworkAccessManager& network, QNetworkRequest request,
                      const RequestOptions& options, const QByteArray& payload) {
     if (options.method == "GET") {
         return network.get(request);
     }
-    if (options.method == "POST") {
-        return network.post(request, payload);
+    if (!options.body) {
+        return network.sendCustomRequest(request, options.method);
     }
-    if (options.method == "PUT") {
-        return network.put(request, payload);
-    }
-    return options.body ? network.sendCustomRequest(request, options.method, payload)
-                        : network.sendCustomRequest(request, options.method);
+    // Unbuffered, so the body stays one the manager cannot rewind for a re-send of its own.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* body = new OneShotBody(payload);
+    QNetworkReply* reply = options.method == "POST" ? network.post(request, body)
+                           : options.method == "PUT"
+                               ? network.put(request, body)
+                               : network.sendCustomRequest(request, options.method, body);
+    body->setParent(reply);
+    return reply;
 }
 
 bool isJsonType(const QByteArray& contentType) {
@@ -86,13 +92,23 @@ QCoro::Task<HttpResponse> HttpTransport::run(QNetworkAccessManager* network, Clo
                              sslProblems->append(error.errorString());
                          }
                      });
+    // Any sign that bytes of the request went out: from then on the server may act on it.
+    auto sent = std::make_shared<bool>(false);
+    const auto markSent = [sent] { *sent = true; };
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, markSent);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, markSent);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [sent](qint64 bytes, qint64) {
+        if (bytes > 0) {
+            *sent = true;
+        }
+    });
     ReplyWatchdog watchdog(*reply, *clock, timeouts.connectMs, timeouts.receiveMs);
 
     co_await reply;
 
     if (const auto expired = watchdog.expired()) {
         throw HttpError(*expired, std::move(options), std::nullopt,
-                        timeoutMessage(*expired, watchdog.expiredAfterMs()));
+                        timeoutMessage(*expired, watchdog.expiredAfterMs()), QString(), *sent);
     }
 
     const QNetworkReply::NetworkError error = reply->error();
@@ -119,8 +135,12 @@ QCoro::Task<HttpResponse> HttpTransport::run(QNetworkAccessManager* network, Clo
 
     const HttpError::Kind kind =
         sslProblems->isEmpty() ? networkErrorKind(error) : HttpError::Kind::badCertificate;
+    // The manager wanted to send it again: it had gone out once already.
+    if (error == QNetworkReply::ContentReSendError) {
+        *sent = true;
+    }
     throw HttpError(kind, std::move(options), std::nullopt, reply->errorString(),
-                    sslProblems->join(QStringLiteral("; ")));
+                    sslProblems->join(QStringLiteral("; ")), *sent);
 }
 
 QByteArray HttpTransport::encodeJson(const QJsonValue& value) {

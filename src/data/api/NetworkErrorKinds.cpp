@@ -27,6 +27,9 @@ HttpError::Kind networkErrorKind(QNetworkReply::NetworkError error) {
     case Error::ProxyConnectionClosedError:
     case Error::ProxyNotFoundError:
     case Error::UnknownProxyError:
+    // The connection closed and the manager could not send the body again: whether the
+    // server acted on it is unknown.
+    case Error::ContentReSendError:
         return Kind::connectionError;
 
     case Error::SslHandshakeFailedError:
@@ -41,7 +44,6 @@ HttpError::Kind networkErrorKind(QNetworkReply::NetworkError error) {
     case Error::ContentOperationNotPermittedError:
     case Error::ContentNotFoundError:
     case Error::AuthenticationRequiredError:
-    case Error::ContentReSendError:
     case Error::ContentConflictError:
     case Error::ContentGoneError:
     case Error::UnknownContentError:

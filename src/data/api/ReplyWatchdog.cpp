@@ -18,6 +18,7 @@ ReplyWatchdog::ReplyWatchdog(QNetworkReply& reply, Clock& clock,
                   << QObject::connect(&reply, &QNetworkReply::metaDataChanged,
                                       [this] { onActivity(); })
                   << QObject::connect(&reply, &QNetworkReply::readyRead, [this] { onActivity(); })
+                  << QObject::connect(&reply, &QNetworkReply::requestSent, [this] { onActivity(); })
                   << QObject::connect(&reply, &QNetworkReply::uploadProgress,
                                       [this](qint64 sent, qint64) {
                                           // Bytes on the wire mean the connection stands.

@@ -8,6 +8,7 @@
 #include "data/database/LocalDatabase.h"
 #include "platform/TaskbarFlasher.h"
 #include "services/preferences/Preferences.h"
+#include "services/reporting/SessionReporter.h"
 #include "services/screenshots/ScreenshotScheduler.h"
 #include "services/shutdown/ShutdownService.h"
 #include "services/sync/SyncRunner.h"
@@ -29,7 +30,7 @@ using home::orNull;
 namespace {
 
 constexpr int kDefaultScreenshotsPerHour = 6;
-const QString kNullServerId = QStringLiteral("null");
+const QString kIdleUnavailable = QStringLiteral("Idle detection is unavailable on this desktop");
 
 } // namespace
 
@@ -169,14 +170,17 @@ void HomeController::registerHooks() {
     m_deps.shutdown.registerHook(
         QStringLiteral("HomeController"), [self] { return self->m_state.isLoading; },
         [self]() -> QCoro::Task<void> {
+            // The reports that follow run on; the coordinator waits for them as work in
+            // progress of the session reporter.
             if (isTracking(self->m_state.trackingStatus)) {
-                co_await self->stopSession();
+                co_await self->clockOut();
             }
         });
     BeforeInstallHook::set([self]() -> QCoro::Task<void> {
         if (isTracking(self->m_state.trackingStatus)) {
             co_await self->stopSession();
         }
+        co_await self->m_deps.reporter.settled();
         co_await self->m_deps.sync.syncNow();
     });
 }
@@ -196,19 +200,76 @@ void HomeController::dispose() {
 
 // ---- guarded transitions --------------------------------------------------------------------
 
-QCoro::Task<void> HomeController::guardedTransition(std::function<QCoro::Task<void>()> body) {
+QCoro::Task<void> HomeController::guardedTransition(std::function<QCoro::Task<void>()> body,
+                                                    bool awaitReports) {
     if (m_transitionInProgress) {
         log(QStringLiteral("[Session] Transition skipped -- another one is already in progress"));
         co_return;
     }
     m_transitionInProgress = true;
+    std::exception_ptr failure;
     try {
         co_await body();
     } catch (...) {
-        m_transitionInProgress = false;
-        throw;
+        failure = std::current_exception();
     }
     m_transitionInProgress = false;
+    // The server hears about it after the guard: a slow server never swallows the next click.
+    // Each report marks its session at once, in queue order, so an end waits for its start.
+    std::vector<QCoro::Task<void>> reports;
+    for (const auto& report : std::exchange(m_afterTransition, {})) {
+        reports.push_back(report());
+    }
+    // One synchroniser run after the reports have marked their sessions, so it leaves them be.
+    const SyncRequest sync = std::exchange(m_syncRequest, SyncRequest::none);
+    if (sync == SyncRequest::awaited && awaitReports && !failure) {
+        reports.push_back(m_deps.sync.syncNow());
+    } else if (sync != SyncRequest::none) {
+        runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
+    }
+    if (!awaitReports || failure) {
+        for (QCoro::Task<void>& report : reports) {
+            runDetached(std::move(report), QStringLiteral("session report"));
+        }
+    } else {
+        for (QCoro::Task<void>& report : reports) {
+            co_await std::move(report);
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void HomeController::afterTransition(std::function<QCoro::Task<void>()> report) {
+    m_afterTransition.push_back(std::move(report));
+}
+
+void HomeController::requestSync(SyncRequest request) {
+    m_syncRequest = std::max(m_syncRequest, request);
+}
+
+void HomeController::queueStartReport(quint32 key, bool work) {
+    SessionReporter& reporter = m_deps.reporter;
+    std::weak_ptr<HomeController> weak = weak_from_this();
+    afterTransition([&reporter, weak, key, work, location = m_loginLocation] {
+        return reportStartOf(reporter, weak, key, work, location);
+    });
+}
+
+QCoro::Task<void> HomeController::reportStartOf(SessionReporter& reporter,
+                                                std::weak_ptr<HomeController> weak, quint32 key,
+                                                bool work, std::optional<QString> location) {
+    co_await reporter.reportStart(key, location);
+    // Later screenshots of this work session go up at once.
+    const auto controller = weak.lock();
+    if (!work || !controller || !controller->m_mounted || controller->m_workSessionLocalId != key) {
+        co_return;
+    }
+    if (const SessionsDao::Session record = controller->m_sessions.getSessionById(key);
+        record && record->serverSessionId) {
+        controller->m_deps.screenshots.setServerSessionId(record->serverSessionId);
+    }
 }
 
 QCoro::Task<void> HomeController::startTask(TaskModel task) {
@@ -233,7 +294,9 @@ QCoro::Task<void> HomeController::stopSession() {
 
 QCoro::Task<void> HomeController::clockOut() {
     const auto self = shared_from_this();
-    co_await stopSession();
+    // Signing out does not wait for the server: the reports carry on by themselves.
+    std::function<QCoro::Task<void>()> body = [this]() { return stopSessionImpl(); };
+    co_await guardedTransition(std::move(body), false);
 }
 
 QCoro::Task<void> HomeController::startIdle() {
@@ -291,44 +354,78 @@ QCoro::Task<void> HomeController::startWorkSession() {
     try {
         const qint64 nowMs = m_deps.clock.nowMs();
         const QString who = member();
-        std::optional<quint32> key;
-        {
-            const SessionsDao::Session record = newSession(kWork, nowMs);
-            const ServerReportClaim claim(record, EmpSessionModel::Reporter::controller);
-            key = co_await m_sessions.insertSession(record);
-            m_workSessionLocalId = key;
-            log(QStringLiteral(
-                    "[Session] WORK START  | localId: %1 | task: %2 | project: %3 | at: %4")
-                    .arg(orNull(key), orNull(m_state.currentTaskId),
-                         orNull(m_state.currentProjectId),
-                         logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
-            co_await postSessionToServer(kWork, key, who, nowMs);
+        const SessionsDao::Session record = newSession(kWork, nowMs);
+        const quint32 key = co_await m_sessions.insertSession(record);
+        m_workSessionLocalId = key;
+        log(QStringLiteral("[Session] WORK START  | localId: %1 | task: %2 | project: %3 | at: %4")
+                .arg(QString::number(key), orNull(m_state.currentTaskId),
+                     orNull(m_state.currentProjectId),
+                     logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
+        queueStartReport(key, true);
+        // Disposed while the record was written: nothing may start behind a closed screen.
+        if (!m_mounted) {
+            co_await undoWorkStart();
+            co_return;
         }
 
-        const SessionsDao::Session record = m_sessions.getSessionById(*key);
-        const std::optional<QString> serverId =
-            record ? record->serverSessionId : std::optional<QString>();
         std::weak_ptr<HomeController> weak = weak_from_this();
         m_deps.screenshots.start(
-            who, *key,
+            who, key,
             [weak](const QString& thumbnail) {
                 if (const auto controller = weak.lock(); controller && controller->m_mounted) {
                     controller->setState({.latestScreenshotBase64 = thumbnail});
                 }
             },
-            serverId, m_state.currentTaskId);
-        m_deps.windowTracker.start(who, *key);
-        co_await m_idleService->start();
+            record->serverSessionId, m_state.currentTaskId);
+        m_deps.windowTracker.start(who, key);
+        co_await startIdleDetection();
+        if (!m_mounted) {
+            co_await undoWorkStart();
+            co_return;
+        }
 
         startElapsedTimer(TrackingStatus::running);
-        if (m_mounted) {
-            setState({.trackingStatus = TrackingStatus::running, .elapsedSeconds = 0});
-        }
+        setState({.trackingStatus = TrackingStatus::running, .elapsedSeconds = 0});
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && m_mounted) {
-        setState({.error = QStringLiteral("Failed to start: ") + errorText(failure)});
+    if (!failure) {
+        co_return;
+    }
+    // What was started is stopped again, so the state and the world agree.
+    co_await undoWorkStart();
+    if (m_mounted) {
+        setState({.trackingStatus = TrackingStatus::stopped,
+                  .elapsedSeconds = 0,
+                  .error = QStringLiteral("Failed to start: ") + errorText(failure)});
+    }
+}
+
+QCoro::Task<void> HomeController::startIdleDetection() {
+    std::exception_ptr failure;
+    try {
+        co_await m_idleService->start();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        co_return;
+    }
+    if (!m_idleUnavailableLogged) {
+        m_idleUnavailableLogged = true;
+        log(QStringLiteral("[Session] %1: %2").arg(kIdleUnavailable, errorText(failure)));
+    }
+    if (m_mounted) {
+        setState({.isLoading = true, .notice = kIdleUnavailable});
+    }
+}
+
+QCoro::Task<void> HomeController::undoWorkStart() {
+    m_idleService->stop();
+    try {
+        co_await closeCurrentSession();
+    } catch (...) {
+        // The record stays open; the next start-up closes what an earlier run left open.
     }
 }
 
@@ -350,18 +447,16 @@ QCoro::Task<void> HomeController::startBreak() {
         co_await endIdleSession();
     }
     const qint64 nowMs = m_deps.clock.nowMs();
-    const QString who = member();
     {
         const SessionsDao::Session record = newSession(kBreak, nowMs);
-        const ServerReportClaim claim(record, EmpSessionModel::Reporter::controller);
-        const std::optional<quint32> key = co_await m_sessions.insertSession(record);
+        const quint32 key = co_await m_sessions.insertSession(record);
         m_breakSessionLocalId = key;
         log(QStringLiteral("[Session] BREAK START | localId: %1 | project: %2 | at: %3")
-                .arg(orNull(key), orNull(m_state.currentProjectId),
+                .arg(QString::number(key), orNull(m_state.currentProjectId),
                      logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
-        co_await postSessionToServer(kBreak, key, who, nowMs);
+        queueStartReport(key, false);
     }
-    runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
+    requestSync(SyncRequest::detached);
 
     startElapsedTimer(TrackingStatus::onBreak);
     if (m_mounted) {
@@ -390,16 +485,15 @@ QCoro::Task<void> HomeController::startIdleImpl() {
     }
     co_await closeCurrentSession();
     const qint64 nowMs = m_deps.clock.nowMs();
-    const QString who = member();
     {
         const SessionsDao::Session record = newSession(kIdle, nowMs);
-        const ServerReportClaim claim(record, EmpSessionModel::Reporter::controller);
-        const std::optional<quint32> key = co_await m_sessions.insertSession(record);
+        const quint32 key = co_await m_sessions.insertSession(record);
         m_idleSessionLocalId = key;
         log(QStringLiteral("[Session] IDLE START  | localId: %1 | task: %2 | project: %3 | at: %4")
-                .arg(orNull(key), orNull(m_state.currentTaskId), orNull(m_state.currentProjectId),
+                .arg(QString::number(key), orNull(m_state.currentTaskId),
+                     orNull(m_state.currentProjectId),
                      logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
-        co_await postSessionToServer(kIdle, key, who, nowMs);
+        queueStartReport(key, false);
     }
 
     startElapsedTimer(TrackingStatus::idle);
@@ -448,7 +542,7 @@ QCoro::Task<void> HomeController::stopSessionImpl() {
                   .elapsedSeconds = 0,
                   .clearActiveTask = true});
     }
-    co_await m_deps.sync.syncNow();
+    requestSync(SyncRequest::awaited);
 }
 
 // ---- records and the server -------------------------------------------------------------------
@@ -459,7 +553,7 @@ SessionsDao::Session HomeController::newSession(const QString& type, qint64 nowM
 }
 
 QCoro::Task<void> HomeController::endRecord(std::optional<quint32>& localId, QString label,
-                                            bool requestSync) {
+                                            bool withSync) {
     if (!localId) {
         co_return;
     }
@@ -468,90 +562,13 @@ QCoro::Task<void> HomeController::endRecord(std::optional<quint32>& localId, QSt
     log(QStringLiteral("[Session] %1 | localId: %2 | elapsed: %3s | at: %4")
             .arg(label, QString::number(key), QString::number(m_state.elapsedSeconds),
                  logTime(now)));
-    co_await closeAndReport(key, now);
-    if (requestSync) {
-        runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
-    }
     localId.reset();
-}
-
-QCoro::Task<void> HomeController::closeAndReport(quint32 key, QDateTime end) {
-    // Held from the local close to the end report, so a synchroniser run in between leaves
-    // the session to us instead of reporting it a second time.
-    const ServerReportClaim claim(m_sessions.getSessionById(key),
-                                  EmpSessionModel::Reporter::controller);
-    co_await m_sessions.closeSession(key, end);
-    if (!claim.held()) {
-        log(QStringLiteral("[Session] PUT end_time left to SyncService | localId=%1 — it is "
-                           "reporting this session now")
-                .arg(key));
-        co_return;
-    }
-    co_await putSessionEnd(key);
-}
-
-QCoro::Task<void> HomeController::postSessionToServer(QString type, std::optional<quint32> localId,
-                                                      QString who, qint64 startMs) {
-    if (!localId) {
-        co_return;
-    }
-    log(QStringLiteral("[Session] _postSessionToServer type=%1 localId=%2 empId=%3")
-            .arg(type, QString::number(*localId), who));
-    std::exception_ptr failure;
-    try {
-        const QJsonObject body = WireBodies::sessionStart(
-            who, type, startMs, m_state.currentTaskId, m_state.currentProjectId, m_loginLocation);
-        const std::shared_ptr<SessionApi> api = m_deps.sessionApi();
-        const QString serverId = co_await api->createSession(body);
-        log(QStringLiteral("[Session] POST OK → serverId=%1 for localId=%2")
-                .arg(serverId, QString::number(*localId)));
-        co_await m_sessions.setServerSessionId(*localId, serverId);
-        if (type == kWork) {
-            m_deps.screenshots.setServerSessionId(serverId);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        log(QStringLiteral("[Session] POST FAILED for localId=%1: %2")
-                .arg(QString::number(*localId), errorText(failure)));
-    }
-}
-
-QCoro::Task<void> HomeController::putSessionEnd(std::optional<quint32> localId) {
-    if (!localId) {
-        co_return;
-    }
-    std::exception_ptr failure;
-    try {
-        const SessionsDao::Session record = m_sessions.getSessionById(*localId);
-        if (!record || !record->endTimeMs) {
-            co_return;
-        }
-        std::optional<QString> serverId = record->serverSessionId;
-        if (serverId == kNullServerId) {
-            serverId.reset();
-        }
-        const std::shared_ptr<SessionApi> api = m_deps.sessionApi();
-        if (!serverId) {
-            const QJsonObject startBody = WireBodies::sessionStart(*record, m_loginLocation);
-            serverId = co_await api->createSession(startBody);
-            // Kept at once: if the end report below fails, the retry must not create the
-            // session on the server a second time.
-            co_await m_sessions.setServerSessionId(*localId, *serverId);
-        }
-        const QJsonObject endBody = WireBodies::sessionEnd(*serverId, *record);
-        co_await api->updateSession(endBody);
-        co_await m_sessions.markSynced(*localId, *serverId);
-        log(QStringLiteral("[Session] PUT end_time OK    | localId=%1 | serverId=%2")
-                .arg(QString::number(*localId), *serverId));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        log(QStringLiteral(
-                "[Session] PUT end_time FAILED | localId=%1: %2 — SyncService will retry")
-                .arg(QString::number(*localId), errorText(failure)));
+    co_await m_sessions.closeSession(key, now);
+    SessionReporter& reporter = m_deps.reporter;
+    afterTransition(
+        [&reporter, key, location = m_loginLocation] { return reporter.reportEnd(key, location); });
+    if (withSync) {
+        requestSync(SyncRequest::detached);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace lumetra {
 
@@ -20,6 +21,7 @@ class Preferences;
 class ProjectsApi;
 class ScreenshotScheduler;
 class SessionApi;
+class SessionReporter;
 class ShutdownService;
 class SyncRunner;
 class TaskbarFlasher;
@@ -36,6 +38,8 @@ struct HomeControllerDependencies {
     std::function<std::shared_ptr<SessionApi>()> sessionApi;
     std::function<std::shared_ptr<ProjectsApi>()> projectsApi;
     SyncRunner& sync;
+    // The one road to the server for session records.
+    SessionReporter& reporter;
     ScreenshotScheduler& screenshots;
     WindowTracker& windowTracker;
     IdleDetectionService::ReaderFactory makeIdleReader;
@@ -100,10 +104,27 @@ private:
     QCoro::Task<void> recoverLeftOpenSessions();
     void startLocationLookup();
     void registerHooks();
-    QCoro::Task<void> guardedTransition(std::function<QCoro::Task<void>()> body);
+    // The body runs under the guard and does the local work; the server reports it queued run
+    // after the guard is released. awaitReports: whether the caller waits for them.
+    QCoro::Task<void> guardedTransition(std::function<QCoro::Task<void>()> body,
+                                        bool awaitReports = true);
+    // Queued for when the guard is released: a report to the server or a sync request.
+    void afterTransition(std::function<QCoro::Task<void>()> report);
+    void queueStartReport(quint32 key, bool work);
+    // A synchroniser run after the transition's reports; awaited only where stopping waits for it.
+    enum class SyncRequest { none, detached, awaited };
+    void requestSync(SyncRequest request);
+    // Free of the controller's lifetime: it may be gone when the server answers.
+    static QCoro::Task<void> reportStartOf(SessionReporter& reporter,
+                                           std::weak_ptr<HomeController> weak, quint32 key,
+                                           bool work, std::optional<QString> location);
 
     QCoro::Task<void> startTaskImpl(TaskModel task);
     QCoro::Task<void> startWorkSession();
+    // Starts the idle detector; a desktop without an idle-time source tracks on without it.
+    QCoro::Task<void> startIdleDetection();
+    // A start that failed or was disposed part-way: stops what it started and closes the record.
+    QCoro::Task<void> undoWorkStart();
     QCoro::Task<void> closeCurrentSession();
     QCoro::Task<void> startBreak();
     QCoro::Task<void> endBreak();
@@ -116,11 +137,7 @@ private:
 
     SessionsDao::Session newSession(const QString& type, qint64 nowMs) const;
     // Closes the record in the slot, reports its end and empties the slot.
-    QCoro::Task<void> endRecord(std::optional<quint32>& localId, QString label, bool requestSync);
-    QCoro::Task<void> closeAndReport(quint32 key, QDateTime end);
-    QCoro::Task<void> postSessionToServer(QString type, std::optional<quint32> localId,
-                                          QString member, qint64 startMs);
-    QCoro::Task<void> putSessionEnd(std::optional<quint32> localId);
+    QCoro::Task<void> endRecord(std::optional<quint32>& localId, QString label, bool withSync);
     // The tick also advances today's break or idle seconds during a break or idle session.
     void startElapsedTimer(TrackingStatus kind);
     void cancelElapsedTimer();
@@ -148,6 +165,9 @@ private:
     std::optional<QString> m_loginLocation;
     std::optional<TrackingStatus> m_lastFlashStatus;
     bool m_transitionInProgress = false;
+    std::vector<std::function<QCoro::Task<void>()>> m_afterTransition;
+    SyncRequest m_syncRequest = SyncRequest::none;
+    bool m_idleUnavailableLogged = false;
     bool m_mounted = true;
     bool m_initDone = false;
 };

@@ -15,27 +15,25 @@
 
 namespace lumetra {
 
-class ActivityApi;
+class ActivityUploader;
 class LocalDatabase;
 class ScreenGrabber;
 class ShutdownService;
 
 // Takes screenshots at random minutes of each hour while a work session runs, stores each as a
-// "SCREENSHOT" activity and uploads it when the server already knows the session.
+// "SCREENSHOT" activity and uploads it, through the one screenshot uploader, when the server
+// already knows the session.
 class ScreenshotService final : public QObject, public ScreenshotScheduler {
     Q_OBJECT
 
 public:
-    // The endpoint is fetched at each upload: the registry rebuilds it when the token changes.
-    using ApiGetter = std::function<std::shared_ptr<ActivityApi>()>;
-
     static constexpr qint64 kTickIntervalMs = 60'000;
     static constexpr int kMinPerHour = 2;
     static constexpr int kMaxPerHour = 25;
     static constexpr int kDefaultPerHour = 6;
     static constexpr auto kShutdownName = "ScreenshotService";
 
-    ScreenshotService(LocalDatabase& database, Clock& clock, ApiGetter activityApi,
+    ScreenshotService(LocalDatabase& database, Clock& clock, ActivityUploader& uploader,
                       std::unique_ptr<ScreenGrabber> grabber, RandomSource random,
                       QObject* parent = nullptr);
     ~ScreenshotService() override;
@@ -85,7 +83,7 @@ private:
 
     LocalDatabase& m_database;
     Clock& m_clock;
-    ApiGetter m_activityApi;
+    ActivityUploader& m_uploader;
     // Shared with the worker that grabs, which may outlive this service.
     std::shared_ptr<ScreenGrabber> m_grabber;
     // One grab at a time: the grabber keeps a single connection to the display.

@@ -16,24 +16,23 @@ class ActiveWindowService;
 class ApplicationsUsedModel;
 class LocalDatabase;
 class ShutdownService;
-class WindowLogApi;
+class WindowLogUploader;
 
 // Keeps one window-log record per stretch in which one application stays in front during a
 // work session: polled every 5 s, extended while the application stays, closed, stored and
-// uploaded when another comes to the front. Uploads that fail are left to the synchroniser.
+// uploaded when another comes to the front. The open stretch is never uploaded while it runs;
+// uploads go through the one window-log uploader, and those that fail are left to the
+// synchroniser.
 class WindowTrackingService final : public QObject, public WindowTracker {
     Q_OBJECT
 
 public:
     using WindowLog = std::shared_ptr<ApplicationsUsedModel>;
-    // The endpoint object of the moment (the registry rebuilds it when the token changes);
-    // null while there is none.
-    using WindowLogApiSource = std::function<std::shared_ptr<WindowLogApi>()>;
 
     static constexpr qint64 kPollIntervalMs = 5'000;
 
     // With activeWindowService null the tracker is inert: start() and every poll do nothing.
-    WindowTrackingService(LocalDatabase& database, Clock& clock, WindowLogApiSource windowLogApi,
+    WindowTrackingService(LocalDatabase& database, Clock& clock, WindowLogUploader& uploader,
                           std::unique_ptr<ActiveWindowService> activeWindowService,
                           QObject* parent = nullptr);
     ~WindowTrackingService() override;
@@ -66,15 +65,15 @@ private:
     QCoro::Task<void> switchApp(const ActiveWindowInfo& info, qint64 nowMs, quint64 run);
     QCoro::Task<void> closeCurrentLog();
     // Runs detached; needs nothing of the tracker, which may be gone when it resumes.
-    static QCoro::Task<void> uploadWindowLog(LocalDatabase& database,
-                                             std::shared_ptr<WindowLogApi> api, WindowLog record);
-    void startUpload(WindowLog record);
+    static QCoro::Task<void> uploadWindowLog(WindowLogUploader& uploader, quint32 key);
+    // Marks the stretch closed and sends it once.
+    void startUpload(const WindowLog& record);
     static void extendTo(ApplicationsUsedModel& log, qint64 endMs);
     static QCoro::Task<void> stopIfAlive(QPointer<WindowTrackingService> tracker);
 
     LocalDatabase& m_database;
     Clock& m_clock;
-    WindowLogApiSource m_windowLogApi;
+    WindowLogUploader& m_uploader;
     std::unique_ptr<ActiveWindowService> m_activeWindowService;
     TimerHandle m_pollTimer;
     bool m_isPolling = false;

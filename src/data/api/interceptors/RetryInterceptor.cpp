@@ -20,9 +20,14 @@ bool RetryInterceptor::isRetryable(HttpError::Kind kind) {
            kind == HttpError::Kind::connectionError;
 }
 
+bool RetryInterceptor::isRetryable(const HttpError& error) {
+    // A request that left may have been applied: a create sent twice books a session twice.
+    return !error.requestSent() && isRetryable(error.kind());
+}
+
 QCoro::Task<std::optional<HttpResponse>> RetryInterceptor::onError(HttpError error) {
     const int count = error.request().extra.value(kRetryCount, 0).toInt();
-    if (!m_client || !isRetryable(error.kind()) || count >= maxRetries) {
+    if (!m_client || !isRetryable(error) || count >= maxRetries) {
         co_return std::nullopt;
     }
     RequestOptions again = error.request();

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace lumetra {
@@ -249,7 +250,23 @@ std::optional<QDateTime> SessionsDao::parseServerTime(const QJsonValue& value) {
 }
 
 QCoro::Task<void> SessionsDao::seedFromServer(QJsonArray items, QString employeeId) {
+    // A session already stored (recorded here, or seeded on an earlier day) is not added again:
+    // it would count twice in the week's figures.
+    QSet<QString> known;
+    for (const Session& s : box().values()) {
+        if (s->serverSessionId && *s->serverSessionId != kNullId) {
+            known.insert(*s->serverSessionId);
+        }
+    }
     for (const QJsonValue& item : items) {
+        const std::optional<QString> id =
+            JsonText::toText(item.toObject().value(QStringLiteral("session_id")));
+        if (id && known.contains(*id)) {
+            continue;
+        }
+        if (id) {
+            known.insert(*id);
+        }
         try {
             co_await seedOne(item, employeeId);
         } catch (const std::exception&) {

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <memory>
 #include <optional>
 
 namespace lumetra {
@@ -13,9 +12,6 @@ namespace lumetra {
 class EmpSessionModel final : public StoredObject {
 public:
     static constexpr int kTypeId = 0;
-
-    // Who is telling the server about this session at this moment.
-    enum class Reporter { none, controller, synchroniser };
 
     EmpSessionModel(qint64 createdAtMs_, QString employee_, std::optional<QString> project_,
                     QString sessionType_, qint64 startTimeMs_, std::optional<QString> taskId_,
@@ -50,35 +46,6 @@ public:
     std::optional<QString> serverSessionId; // 9
     qint64 createdAtMs;                     // 10
     qint64 updatedAtMs;                     // 11
-
-    // Never stored: keeps the tracking controller and the synchroniser from creating or ending
-    // the same session on the server at the same time, which would book it twice.
-    Reporter reportingNow = Reporter::none;
-};
-
-// Holds a session for one reporter while it talks to the server; lets go when it goes out of
-// scope. Not held when someone else already reports the session.
-class ServerReportClaim final {
-public:
-    ServerReportClaim(std::shared_ptr<EmpSessionModel> session, EmpSessionModel::Reporter who)
-        : m_session(std::move(session)) {
-        if (m_session && m_session->reportingNow == EmpSessionModel::Reporter::none) {
-            m_session->reportingNow = who;
-            m_held = true;
-        }
-    }
-    ~ServerReportClaim() {
-        if (m_held) {
-            m_session->reportingNow = EmpSessionModel::Reporter::none;
-        }
-    }
-    Q_DISABLE_COPY_MOVE(ServerReportClaim)
-
-    bool held() const { return m_held; }
-
-private:
-    std::shared_ptr<EmpSessionModel> m_session;
-    bool m_held = false;
 };
 
 } // namespace lumetra
