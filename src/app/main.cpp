@@ -24,6 +24,7 @@
 #include "services/tray/TrayService.h"
 
 #include <QApplication>
+#include <QPointer>
 
 int main(int argc, char* argv[]) {
     using namespace lumetra;
@@ -41,32 +42,6 @@ int main(int argc, char* argv[]) {
     hooks.setProductionEnvironment = [] { AppConfig::setEnvironment(Environment::production); };
     hooks.loadPreferences = [&preferences] {
         preferences = std::make_unique<Preferences>(Preferences::defaultFilePath());
-    };
-    hooks.buildServiceRegistry = [&registry, &preferences] {
-        registry = std::make_unique<ServiceRegistry>(ServiceRegistry::Dependencies{
-            Clock::system(),
-            LocalDatabase::instance(),
-            [] {
-                // Without a reachable keyring, sign-in works for this run and is not kept.
-                return std::make_unique<FallbackSecureStore>(
-                    std::make_unique<KeychainSecureStore>());
-            },
-            {},
-            {},
-            nullptr,
-            &makeSystemIdleTimeReader,
-            [] {
-                return std::make_unique<FreedesktopNotificationService>(
-                    QDBusConnection::sessionBus(), TrayService::trayIcon().pixmap(64).toImage());
-            },
-            []() -> std::unique_ptr<TaskbarFlasher> {
-                if (X11TaskbarFlasher::isSupported()) {
-                    return std::make_unique<X11TaskbarFlasher>();
-                }
-                return std::make_unique<WindowAlertFlasher>();
-            },
-        });
-        registry->bindPreferences(*preferences);
     };
     // The tray, the signals, the end of the desktop session, sleep and the closing sequence.
     StartupSequence* startupRef = nullptr;
@@ -92,6 +67,41 @@ int main(int argc, char* argv[]) {
     hooks.initNotifications = [](QString) { return FreedesktopNotificationService::init(); };
     desktop.start();
 
+    hooks.buildServiceRegistry = [&registry, &preferences, &desktop] {
+        registry = std::make_unique<ServiceRegistry>(ServiceRegistry::Dependencies{
+            Clock::system(),
+            LocalDatabase::instance(),
+            [] {
+                // Without a reachable keyring, sign-in works for this run and is not kept.
+                return std::make_unique<FallbackSecureStore>(
+                    std::make_unique<KeychainSecureStore>());
+            },
+            {},
+            {},
+            nullptr,
+            &makeSystemIdleTimeReader,
+            [] {
+                return std::make_unique<FreedesktopNotificationService>(
+                    QDBusConnection::sessionBus(), TrayService::trayIcon().pixmap(64).toImage());
+            },
+            []() -> std::unique_ptr<TaskbarFlasher> {
+                if (X11TaskbarFlasher::isSupported()) {
+                    return std::make_unique<X11TaskbarFlasher>();
+                }
+                return std::make_unique<WindowAlertFlasher>();
+            },
+            {},
+            {},
+            &desktop.sleepWatcher(),
+            // The registry outlives the desktop integration at exit.
+            [desktop = QPointer<DesktopIntegration>(&desktop)](bool workOpen, bool anyOpen) {
+                if (desktop) {
+                    desktop->sessionStateChanged(workOpen, anyOpen);
+                }
+            },
+        });
+        registry->bindPreferences(*preferences);
+    };
     hooks.makeFirstScreen = [&screens, &registry, &desktop](RootNavigator& navigator) {
         desktop.setDialogHost(&navigator);
         screens = std::make_unique<Screens>(Screens::Dependencies{

@@ -27,6 +27,7 @@ class ActiveWindowService;
 class ScreenGrabber;
 class ScreenshotService;
 class ShutdownService;
+class SleepWatcher;
 class WindowTrackingService;
 class SyncService;
 class TaskbarFlasher;
@@ -65,6 +66,9 @@ public:
         // The foreground window and the screen grab; the platform's when empty.
         std::function<std::unique_ptr<ActiveWindowService>()> makeActiveWindowService = {};
         std::function<std::unique_ptr<ScreenGrabber>()> makeScreenGrabber = {};
+        // Suspend and resume from the login manager; none in tests.
+        SleepWatcher* sleep = nullptr;
+        std::function<void(bool workOpen, bool anyOpen)> sessionStateChanged = {};
     };
 
     explicit ServiceRegistry(Dependencies dependencies, QObject* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "data/api/endpoints/WireBodies.h"
 #include "data/database/LocalDatabase.h"
 #include "platform/TaskbarFlasher.h"
+#include "services/idle/SleepWatcher.h"
 #include "services/preferences/Preferences.h"
 #include "services/reporting/SessionReporter.h"
 #include "services/screenshots/ScreenshotScheduler.h"
@@ -51,6 +52,10 @@ HomeController::HomeController(HomeControllerDependencies dependencies)
     m_idleService = std::make_unique<IdleDetectionService>(
         m_deps.clock, m_deps.makeIdleReader, m_deps.notifications,
         [this](IdleState state) { handleIdleState(state); });
+    if (m_deps.sleep != nullptr) {
+        connect(m_deps.sleep, &SleepWatcher::aboutToSleep, m_idleService.get(),
+                &IdleDetectionService::enterIdleForSleep);
+    }
     m_heartbeatTimer = m_deps.clock.every(kHeartbeatPeriodMs, this, [this] {
         runDetached(touchOpenSessions(), QStringLiteral("HomeController heartbeat"));
     });
@@ -75,6 +80,10 @@ void HomeController::setState(const HomeStateChange& change) {
     m_state = m_state.copyWith(change);
     Q_EMIT stateChanged();
     syncFlash();
+    if (m_deps.sessionStateChanged) {
+        m_deps.sessionStateChanged(m_state.trackingStatus == TrackingStatus::running,
+                                   isTracking(m_state.trackingStatus));
+    }
 }
 
 void HomeController::syncFlash() {

@@ -23,6 +23,7 @@ class ScreenshotScheduler;
 class SessionApi;
 class SessionReporter;
 class ShutdownService;
+class SleepWatcher;
 class SyncRunner;
 class TaskbarFlasher;
 class WindowTracker;
@@ -46,6 +47,10 @@ struct HomeControllerDependencies {
     NotificationService& notifications;
     TaskbarFlasher& taskbar;
     ShutdownService& shutdown;
+    // Process-wide; null where there is no login manager (tests, other systems).
+    SleepWatcher* sleep = nullptr;
+    // Told on every status change whether a WORK session and whether any session is open.
+    std::function<void(bool workOpen, bool anyOpen)> sessionStateChanged = {};
     // The login city as last cached, and a fresh lookup that caches and yields it.
     std::function<std::optional<QString>()> cachedCity;
     std::function<QCoro::Task<std::optional<QString>>()> fetchCity;
