@@ -37,8 +37,7 @@ HomeState stateWith(int taskCount, const QString& prefix) {
     s.trackingStatus = TrackingStatus::running;
     s.autoStartTaskId = project.tasks.at(5).taskId;
     for (int d = 0; d < 7; ++d) {
-        s.weeklyBreakdown.append(
-            {QDate(2026, 3, 4).addDays(d).toString(Qt::ISODate), d * 3000});
+        s.weeklyBreakdown.append({QDate(2026, 3, 4).addDays(d).toString(Qt::ISODate), d * 3000});
     }
     return s;
 }
@@ -58,8 +57,8 @@ Figures summarise(std::vector<qint64> ns) {
 }
 
 void print(const char* what, const Figures& f) {
-    std::printf("%-44s median %8.1f us   p95 %8.1f us   max %8.1f us\n", what, f.medianUs,
-                f.p95Us, f.maxUs);
+    std::printf("%-44s median %8.1f us   p95 %8.1f us   max %8.1f us\n", what, f.medianUs, f.p95Us,
+                f.maxUs);
 }
 
 } // namespace
@@ -76,7 +75,10 @@ int main(int argc, char** argv) {
     row->addWidget(right, 1);
     window.resize(1024, 622);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "the window was never shown\n");
+        return 1;
+    }
 
     const auto rebuild = [&](const HomeState& s) {
         left->setState(s);

@@ -116,35 +116,33 @@ HomeScreen* TestHomeScreen::makeScreen() {
     m_dialogs = std::make_unique<RecordingDialogHost>(m_window.get());
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    m_screen = new HomeScreen(
-        {
-            .controller = std::make_shared<HomeControllerHandle>(m_controller),
-            .clock = m_fixture->clock,
-            .dialogs = *m_dialogs,
-            .identity = [this] { return m_identity; },
-            .deviceId =
-                [this]() -> QCoro::Task<QString> {
-                    if (m_slowDeviceId) {
-                        return slowDeviceId(m_fixture->clock, m_screen);
-                    }
-                    return readyDeviceId();
-                },
-            .logout =
-                [this]() -> QCoro::Task<void> {
-                    m_calls << QStringLiteral("logout");
-                    return []() -> QCoro::Task<void> { co_return; }();
-                },
-            .showSignIn = [this] { m_calls << QStringLiteral("sign-in"); },
-            .checkForUpdates =
-                [this] {
-                    m_calls << QStringLiteral("updates");
-                    m_menuOpenAtUpdateCheck = m_screen->sideMenu()->isOpen();
-                },
-            .openUrl = [this](const QUrl& url) { m_opened << url; },
-            .hasTray = [this] { return m_hasTray; },
-            .webSiteUrl = QStringLiteral("https://www.example.test/"),
-        },
-        m_window.get());
+    m_screen =
+        new HomeScreen({
+                           .controller = std::make_shared<HomeControllerHandle>(m_controller),
+                           .clock = m_fixture->clock,
+                           .dialogs = *m_dialogs,
+                           .identity = [this] { return m_identity; },
+                           .deviceId = [this]() -> QCoro::Task<QString> {
+                               if (m_slowDeviceId) {
+                                   return slowDeviceId(m_fixture->clock, m_screen);
+                               }
+                               return readyDeviceId();
+                           },
+                           .logout = [this]() -> QCoro::Task<void> {
+                               m_calls << QStringLiteral("logout");
+                               return []() -> QCoro::Task<void> { co_return; }();
+                           },
+                           .showSignIn = [this] { m_calls << QStringLiteral("sign-in"); },
+                           .checkForUpdates =
+                               [this] {
+                                   m_calls << QStringLiteral("updates");
+                                   m_menuOpenAtUpdateCheck = m_screen->sideMenu()->isOpen();
+                               },
+                           .openUrl = [this](const QUrl& url) { m_opened << url; },
+                           .hasTray = [this] { return m_hasTray; },
+                           .webSiteUrl = QStringLiteral("https://www.example.test/"),
+                       },
+                       m_window.get());
     layout->addWidget(m_screen);
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get())) {
@@ -178,9 +176,9 @@ void TestHomeScreen::titleBarButtons() {
     QCOMPARE(bar->menuButton()->toolTip(), QStringLiteral("Menu"));
     QCOMPARE(bar->minimizeButton()->toolTip(), QStringLiteral("Minimize"));
     QCOMPARE(bar->closeButton()->toolTip(), QStringLiteral("Minimize to tray"));
-    for (QWidget* w : {static_cast<QWidget*>(bar->menuButton()),
-                       static_cast<QWidget*>(bar->minimizeButton()),
-                       static_cast<QWidget*>(bar->closeButton())}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(bar->menuButton()), static_cast<QWidget*>(bar->minimizeButton()),
+          static_cast<QWidget*>(bar->closeButton())}) {
         QCOMPARE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), w->toolTip());
         QCOMPARE(QAccessible::queryAccessibleInterface(w)->role(), QAccessible::Button);
     }
@@ -218,10 +216,11 @@ void TestHomeScreen::sideMenuContents_data() {
     QTest::newRow("user and company")
         << HomeIdentity{true, u"Dana Demo"_s, u"dana@example.test"_s, u"Example Works"_s, u"1001"_s}
         << u"Dana Demo"_s << u"Example Works"_s << u"dana@example.test"_s;
-    QTest::newRow("no company") << HomeIdentity{true, u"Dana Demo"_s, u"dana@example.test"_s, u""_s, u"1001"_s}
+    QTest::newRow("no company") << HomeIdentity{true, u"Dana Demo"_s, u"dana@example.test"_s, u""_s,
+                                                u"1001"_s}
                                 << u"Dana Demo"_s << u""_s << u"dana@example.test"_s;
-    QTest::newRow("no user") << HomeIdentity{false, u""_s, u""_s, u""_s, std::nullopt} << "Employee" << ""
-                             << u""_s;
+    QTest::newRow("no user") << HomeIdentity{false, u""_s, u""_s, u""_s, std::nullopt} << "Employee"
+                             << "" << u""_s;
     QTest::newRow("empty name") << HomeIdentity{true, u""_s, u""_s, u"Example Works"_s, u"1001"_s}
                                 << u"Employee"_s << u"Example Works"_s << u""_s;
 }
@@ -246,8 +245,9 @@ void TestHomeScreen::sideMenuContents() {
     for (MenuItem* item : menu->items()) {
         labels << item->text();
     }
-    QCOMPARE(labels, (QStringList{u"Access Portal"_s, u"Help"_s, u"Privacy Policy"_s, u"Terms & Conditions"_s,
-                                  u"Check for Updates"_s, u"Clock Out & Sign Out"_s}));
+    QCOMPARE(labels, (QStringList{u"Access Portal"_s, u"Help"_s, u"Privacy Policy"_s,
+                                  u"Terms & Conditions"_s, u"Check for Updates"_s,
+                                  u"Clock Out & Sign Out"_s}));
     QCOMPARE(menu->versionText(), QStringLiteral("Version ") + AppConfig::version());
     QVERIFY(!AppConfig::version().isEmpty());
     QCOMPARE(menu->deviceCode()->employeeIdText(),
@@ -420,9 +420,10 @@ void TestHomeScreen::tabFollowsReadingOrder() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // Two tasks of the first project: each row offers start and auto-start.
-    QCOMPARE(visited, (QStringList{u"menuButton"_s, u"clockOutButton"_s, u"minimizeButton"_s, u"closeButton"_s,
-                                   u"breakCard"_s, u"projectDropdown"_s, u"refreshProjects"_s, u"taskAction"_s,
-                                   u"taskAutoStart"_s, u"taskAction"_s, u"taskAutoStart"_s, u"menuButton"_s}));
+    QCOMPARE(visited, (QStringList{u"menuButton"_s, u"clockOutButton"_s, u"minimizeButton"_s,
+                                   u"closeButton"_s, u"breakCard"_s, u"projectDropdown"_s,
+                                   u"refreshProjects"_s, u"taskAction"_s, u"taskAutoStart"_s,
+                                   u"taskAction"_s, u"taskAutoStart"_s, u"menuButton"_s}));
     // The last Tab went on to the "Clock Out" pill; going back passes the menu button and
     // wraps to the last control.
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("clockOutButton"));

@@ -57,7 +57,8 @@ struct RecordedActions {
     QStringList calls;
     HomeActions actions() {
         return {
-            .startTask = [this](const TaskModel& t) { calls << QStringLiteral("start ") + t.taskId; },
+            .startTask =
+                [this](const TaskModel& t) { calls << QStringLiteral("start ") + t.taskId; },
             .stopSession = [this] { calls << QStringLiteral("stop"); },
             .toggleBreak = [this] { calls << QStringLiteral("break"); },
             .loadProjects = [this] { calls << QStringLiteral("load"); },
@@ -129,10 +130,14 @@ void TestHomeWidgets::durations_data() {
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<QString>("clock");
     QTest::addColumn<QString>("card");
-    QTest::newRow("zero") << qint64(0) << "00:00:00" << "0h 0m";
-    QTest::newRow("59 s") << qint64(59) << "00:00:59" << "0h 0m";
-    QTest::newRow("1 h 2 min 5 s") << qint64(3725) << "01:02:05" << "1h 2m";
-    QTest::newRow("100 h") << qint64(360000) << "100:00:00" << "100h 0m";
+    QTest::newRow("zero") << qint64(0) << "00:00:00"
+                          << "0h 0m";
+    QTest::newRow("59 s") << qint64(59) << "00:00:59"
+                          << "0h 0m";
+    QTest::newRow("1 h 2 min 5 s") << qint64(3725) << "01:02:05"
+                                   << "1h 2m";
+    QTest::newRow("100 h") << qint64(360000) << "100:00:00"
+                           << "100h 0m";
 }
 
 void TestHomeWidgets::durations() {
@@ -156,22 +161,24 @@ void TestHomeWidgets::timerCard_data() {
     using S = TrackingStatus;
     namespace p = home::palette;
     const QString hint = QStringLiteral("Select a task to start tracking");
-    QTest::newRow("stopped, no task") << S::stopped << false << false << "STOPPED" << p::kStopped
-                                      << hint << "" << false;
+    QTest::newRow("stopped, no task")
+        << S::stopped << false << false << "STOPPED" << p::kStopped << hint << "" << false;
     QTest::newRow("running") << S::running << true << false << "WORK" << p::kWork << ""
                              << "Stop Task" << true;
     QTest::newRow("running, start in progress")
-        << S::running << true << true << "WORK" << p::kWork << "" << "Stop Task" << false;
+        << S::running << true << true << "WORK" << p::kWork << ""
+        << "Stop Task" << false;
     QTest::newRow("running, no task") << S::running << false << false << "WORK" << p::kWork << ""
                                       << "Stop" << true;
     QTest::newRow("idle, no task") << S::idle << false << true << "IDLE" << p::kIdle << ""
                                    << "Stop" << false;
-    QTest::newRow("on break") << S::onBreak << true << false << "BREAK" << p::kBreak << "" << ""
-                              << false;
-    QTest::newRow("idle with task") << S::idle << true << false << "IDLE" << p::kIdle << "" << ""
-                                    << false;
+    QTest::newRow("on break") << S::onBreak << true << false << "BREAK" << p::kBreak << ""
+                              << "" << false;
+    QTest::newRow("idle with task") << S::idle << true << false << "IDLE" << p::kIdle << ""
+                                    << "" << false;
     QTest::newRow("stopped after break")
-        << S::stopped << true << false << "STOPPED" << p::kStopped << "" << "" << false;
+        << S::stopped << true << false << "STOPPED" << p::kStopped << ""
+        << "" << false;
 }
 
 void TestHomeWidgets::timerCard() {
@@ -206,14 +213,14 @@ void TestHomeWidgets::timerCard() {
     QCOMPARE(timer.hintText(), hint);
     QCOMPARE(timer.stopButton()->isVisible(), button == QStringLiteral("Stop"));
     QCOMPARE(timer.stopTaskButton()->isVisible(), button == QStringLiteral("Stop Task"));
-    PillButton* shown = button == QStringLiteral("Stop") ? timer.stopButton()
-                                                          : timer.stopTaskButton();
+    PillButton* shown =
+        button == QStringLiteral("Stop") ? timer.stopButton() : timer.stopTaskButton();
     if (!button.isEmpty()) {
         QCOMPARE(shown->isEnabled(), buttonEnabled);
         QCOMPARE(accessible(shown)->text(QAccessible::Name), button);
         QTest::mouseClick(shown, Qt::LeftButton);
-        QCOMPARE(recorded.calls, shown->isEnabled() ? QStringList{QStringLiteral("stop")}
-                                                    : QStringList{});
+        QCOMPARE(recorded.calls,
+                 shown->isEnabled() ? QStringList{QStringLiteral("stop")} : QStringList{});
     }
 }
 
@@ -267,7 +274,8 @@ void TestHomeWidgets::figureCards() {
     QCOMPARE(row.breakCard()->toolTip(), breakTip);
     QCOMPARE(accessible(row.breakCard())->text(QAccessible::Name),
              QStringLiteral("BREAK TIME 2h 1m"));
-    QCOMPARE(accessible(row.breakCard())->text(QAccessible::Description), row.breakCard()->toolTip());
+    QCOMPARE(accessible(row.breakCard())->text(QAccessible::Description),
+             row.breakCard()->toolTip());
     // A pulsing dot on screen breathes; the figures that only count do not take focus.
     if (row.idleCard()->dot()->isVisible()) {
         QVERIFY(row.idleCard()->dot()->isAnimating());
@@ -331,7 +339,8 @@ void TestHomeWidgets::chartDayLabelsAndTooltips() {
     for (const auto& entry : week) {
         labels << WeeklyChartWidget::dayLabel(entry.first);
     }
-    QCOMPARE(labels, (QStringList{u"Mon 2"_s, u"Tue 3"_s, u"Wed 4"_s, u"Thu 5"_s, u"Fri 6"_s, u"Sat 7"_s, u"Sun 8"_s}));
+    QCOMPARE(labels, (QStringList{u"Mon 2"_s, u"Tue 3"_s, u"Wed 4"_s, u"Thu 5"_s, u"Fri 6"_s,
+                                  u"Sat 7"_s, u"Sun 8"_s}));
     QCOMPARE(WeeklyChartWidget::dayLabel(QStringLiteral("2026-12-31")), QStringLiteral("Thu 31"));
     QCOMPARE(WeeklyChartWidget::dayLabel(QStringLiteral("not a day")), QString());
     QCOMPARE(chart.totalText(), QStringLiteral("10:30:00"));
@@ -342,7 +351,9 @@ void TestHomeWidgets::chartDayLabelsAndTooltips() {
     for (int i = 1; i < 7; ++i) {
         QVERIFY(chart.barSlot(i).left() > chart.barSlot(i - 1).right());
     }
-    QVERIFY(accessible(&chart)->text(QAccessible::Description).contains(QStringLiteral("Thu 5: 01:30:00")));
+    QVERIFY(accessible(&chart)
+                ->text(QAccessible::Description)
+                .contains(QStringLiteral("Thu 5: 01:30:00")));
 }
 
 void TestHomeWidgets::preview_data() {
@@ -351,8 +362,8 @@ void TestHomeWidgets::preview_data() {
     QTest::addColumn<bool>("badge");
     QTest::newRow("none") << std::optional<QString>() << false << false;
     QTest::newRow("a thumbnail") << std::optional<QString>(pngBase64()) << true << true;
-    QTest::newRow("not base64") << std::optional<QString>(QStringLiteral("@@not*base64@@"))
-                                << false << true;
+    QTest::newRow("not base64") << std::optional<QString>(QStringLiteral("@@not*base64@@")) << false
+                                << true;
     QTest::newRow("base64 of no image")
         << std::optional<QString>(QString::fromLatin1(QByteArray("hello").toBase64())) << false
         << true;
@@ -372,8 +383,8 @@ void TestHomeWidgets::preview() {
         QCOMPARE(preview.imageSize(), QSize(40, 24));
     }
     const QString description = accessible(&preview)->text(QAccessible::Description);
-    QCOMPARE(description, preview.showsImage() ? QStringLiteral("LIVE")
-                                               : QStringLiteral("No screenshots yet"));
+    QCOMPARE(description,
+             preview.showsImage() ? QStringLiteral("LIVE") : QStringLiteral("No screenshots yet"));
 }
 
 void TestHomeWidgets::taskRows_data() {
@@ -396,10 +407,11 @@ void TestHomeWidgets::taskRows() {
     TaskListWidget list({actions.startTask, actions.stopSession, actions.toggleAutoStart});
     list.resize(560, 400);
     list.show();
-    list.setInput({.tasks = {task(11, QStringLiteral("T-11"), 125), task(12, QStringLiteral("T-12"))},
-                   .activeTask = task(11, QStringLiteral("T-11"), 125),
-                   .trackingStatus = status,
-                   .autoStartTaskId = std::nullopt});
+    list.setInput(
+        {.tasks = {task(11, QStringLiteral("T-11"), 125), task(12, QStringLiteral("T-12"))},
+         .activeTask = task(11, QStringLiteral("T-11"), 125),
+         .trackingStatus = status,
+         .autoStartTaskId = std::nullopt});
     const QList<TaskRow*> rows = list.builtRows();
     QCOMPARE(rows.size(), 2);
     TaskRow* first = rows.at(0);
@@ -427,25 +439,30 @@ void TestHomeWidgets::rowButtonsCallTheController() {
     TaskListWidget list({actions.startTask, actions.stopSession, actions.toggleAutoStart});
     list.resize(560, 400);
     list.show();
-    const QList<TaskModel> tasks{task(11, QStringLiteral("T-11")), task(12, QStringLiteral("T-12"))};
+    const QList<TaskModel> tasks{task(11, QStringLiteral("T-11")),
+                                 task(12, QStringLiteral("T-12"))};
     list.setInput({.tasks = tasks, .trackingStatus = TrackingStatus::stopped});
     QTest::mouseClick(list.rowFor(1)->actionButton(), Qt::LeftButton);
-    list.setInput({.tasks = tasks, .activeTask = tasks[1], .trackingStatus = TrackingStatus::running});
+    list.setInput(
+        {.tasks = tasks, .activeTask = tasks[1], .trackingStatus = TrackingStatus::running});
     QTest::mouseClick(list.rowFor(1)->actionButton(), Qt::LeftButton);
     // Play buttons of other rows are disabled while a task runs: a tap does nothing.
     QTest::mouseClick(list.rowFor(0)->actionButton(), Qt::LeftButton);
     QTest::mouseClick(list.rowFor(0)->autoStartSwitch(), Qt::LeftButton);
-    QCOMPARE(recorded.calls,
-             (QStringList{u"start T-12"_s, u"stop"_s, u"auto T-11"_s}));
+    QCOMPARE(recorded.calls, (QStringList{u"start T-12"_s, u"stop"_s, u"auto T-11"_s}));
 }
 
 void TestHomeWidgets::shortTaskId_data() {
     QTest::addColumn<QString>("taskId");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("5 characters") << "T-123" << "T-123";
-    QTest::newRow("6 characters") << "T-1234" << "T-1234";
-    QTest::newRow("7 characters") << "T-12345" << "…2345";
-    QTest::newRow("long") << "PROJECT-000981" << "…0981";
+    QTest::newRow("5 characters") << "T-123"
+                                  << "T-123";
+    QTest::newRow("6 characters") << "T-1234"
+                                  << "T-1234";
+    QTest::newRow("7 characters") << "T-12345"
+                                  << "…2345";
+    QTest::newRow("long") << "PROJECT-000981"
+                          << "…0981";
 }
 
 void TestHomeWidgets::shortTaskId() {
@@ -497,7 +514,8 @@ void TestHomeWidgets::autoStartSwitch() {
     QAccessibleInterface* iface = accessible(sw);
     QCOMPARE(sw->toolTip(), QStringLiteral("Auto start ON — tap to disable"));
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Auto start"));
-    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Auto start ON — tap to disable"));
+    QCOMPARE(iface->text(QAccessible::Description),
+             QStringLiteral("Auto start ON — tap to disable"));
     QVERIFY(iface->state().checkable);
     QVERIFY(iface->state().checked);
 
@@ -562,8 +580,8 @@ void TestHomeWidgets::projectIconsAndPicking() {
     QCOMPARE(recorded.calls, QStringList{QStringLiteral("select 302")});
 
     // Locked while tracking, in every tracking status.
-    for (TrackingStatus status : {TrackingStatus::running, TrackingStatus::onBreak,
-                                  TrackingStatus::idle}) {
+    for (TrackingStatus status :
+         {TrackingStatus::running, TrackingStatus::onBreak, TrackingStatus::idle}) {
         state.trackingStatus = status;
         dropdown.setState(state);
         QVERIFY(!dropdown.isEnabled());

@@ -10,6 +10,9 @@
 #include "data/database/LocalDatabase.h"
 #include "features/home/HomeControllerHandle.h"
 #include "features/home/HomeScreen.h"
+#include "features/home/widgets/ClockOutDialog.h"
+#include "features/home/widgets/PillButton.h"
+#include "features/home/widgets/SideMenu.h"
 #include "platform/IdleTimeReader.h"
 #include "platform/TaskbarFlasher.h"
 #include "services/notifications/NotificationService.h"
@@ -94,6 +97,18 @@ void runToEnd(QCoro::Task<void> task) {
     }
 }
 
+// Start-up meets a server that is not there; its retries wait on the gallery's clock, so
+// time is moved on until it has given up.
+void runWithClock(QCoro::Task<void> task, VirtualClock& clock) {
+    QEventLoop loop;
+    bool done = false;
+    auto runner = finish(std::move(task), done, loop);
+    for (int i = 0; !done && i < 3'000; ++i) {
+        clock.advance(1'000);
+        QTest::qWait(1);
+    }
+}
+
 TaskModel task(qint64 id, const QString& taskId, const QString& title, qint64 minutes) {
     return TaskModel{.id = id, .taskId = taskId, .title = title, .burnedMinutes = minutes};
 }
@@ -123,8 +138,9 @@ QList<ProjectModel> sampleProjects() {
 }
 
 SessionsDao::WeeklyBreakdown sampleWeek() {
-    const qint64 seconds[] = {6 * 3600 + 1200, 7 * 3600 + 300, 5 * 3600 + 2400, 8 * 3600,
-                              3 * 3600 + 900,  0,              2 * 3600 + 600};
+    const qint64 seconds[] = {6 * 3600 + 1200, 7 * 3600 + 300, 5 * 3600 + 2400,
+                              8 * 3600,        3 * 3600 + 900, 0,
+                              2 * 3600 + 600};
     SessionsDao::WeeklyBreakdown week;
     const QDate today(2026, 3, 10);
     for (int i = 0; i < 7; ++i) {
@@ -223,7 +239,7 @@ bool shootHomeScreens(Gallery& gallery) {
         .cachedCity = [] { return std::optional<QString>(); },
         .fetchCity = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
     });
-    runToEnd(controller->initialized());
+    runWithClock(controller->initialized(), clock);
     controller->dispose();
 
     bool ok = true;
@@ -317,7 +333,11 @@ bool shootHomeScreens(Gallery& gallery) {
 
         runDetached(screen->handleClockOut(), QStringLiteral("clock-out"));
         ok = gallery.shoot(window, QStringLiteral("home-clock-out-dialog")) && ok;
-        dialogs->closeTopDialog();
+        // Answered as a person would, so the waiting clock-out ends.
+        if (auto* question = dialogs->findChild<ClockOutDialog*>()) {
+            question->cancelButton()->click();
+        }
+        QTest::qWait(50);
     }
     controller.reset();
     runToEnd(database.close());

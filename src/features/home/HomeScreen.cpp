@@ -174,8 +174,7 @@ void HomeScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), color(kScreenBackground));
     const int x = m_left->geometry().right() + 1;
-    p.fillRect(QRect(x, m_titleBar->height(), 1, height() - m_titleBar->height()),
-               color(kDivider));
+    p.fillRect(QRect(x, m_titleBar->height(), 1, height() - m_titleBar->height()), color(kDivider));
 }
 
 void HomeScreen::openMenu() {

@@ -22,8 +22,7 @@ void CenteredNotice::paintEvent(QPaintEvent*) {
     VectorIcon::paint(p, icon, m_icon, color(kStopped));
     p.setFont(textFont(kBodyText - 1));
     p.setPen(color(kTextMuted));
-    p.drawText(QRectF(0, icon.bottom() + 10, width(), 22), Qt::AlignHCenter | Qt::AlignTop,
-               m_text);
+    p.drawText(QRectF(0, icon.bottom() + 10, width(), 22), Qt::AlignHCenter | Qt::AlignTop, m_text);
 }
 
 } // namespace lumetra

@@ -46,7 +46,8 @@ ClockOutDialog::ClockOutDialog(QWidget* parent)
     text->setFont(textFont(kBodyText));
     for (QLabel* label : {title, text}) {
         QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, label == title ? color(kTextPrimary) : color(kTextLight));
+        pal.setColor(QPalette::WindowText,
+                     label == title ? color(kTextPrimary) : color(kTextLight));
         label->setPalette(pal);
     }
     setAccessibleDescription(text->text());

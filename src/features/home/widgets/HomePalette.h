@@ -84,7 +84,8 @@ inline QColor withAlpha(QRgb rgba, double opacity) {
     return c;
 }
 
-inline QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal, double letterSpacing = 0) {
+inline QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal,
+                      double letterSpacing = 0) {
     QFont f;
     f.setPixelSize(pixelSize);
     f.setWeight(weight);

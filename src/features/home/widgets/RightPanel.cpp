@@ -28,28 +28,27 @@ RightPanel::RightPanel(const HomeActions& actions, QWidget* parent)
     , m_stack(new QStackedLayout(m_card))
     , m_spinner(new Spinner(28, color(kAccent), m_card))
     , m_noProject(new NoProjectSelected(m_card))
-    , m_tasks(new TaskListWidget(
-          {
-              .onStart =
-                  [actions](const TaskModel& task) {
-                      if (actions.startTask) {
-                          actions.startTask(task);
-                      }
-                  },
-              .onStop =
-                  [actions] {
-                      if (actions.stopSession) {
-                          actions.stopSession();
-                      }
-                  },
-              .onToggleAutoStart =
-                  [actions](const TaskModel& task) {
-                      if (actions.toggleAutoStart) {
-                          actions.toggleAutoStart(task);
-                      }
-                  },
-          },
-          m_card)) {
+    , m_tasks(new TaskListWidget({
+                                     .onStart =
+                                         [actions](const TaskModel& task) {
+                                             if (actions.startTask) {
+                                                 actions.startTask(task);
+                                             }
+                                         },
+                                     .onStop =
+                                         [actions] {
+                                             if (actions.stopSession) {
+                                                 actions.stopSession();
+                                             }
+                                         },
+                                     .onToggleAutoStart =
+                                         [actions](const TaskModel& task) {
+                                             if (actions.toggleAutoStart) {
+                                                 actions.toggleAutoStart(task);
+                                             }
+                                         },
+                                 },
+                                 m_card)) {
     setObjectName(QStringLiteral("rightPanel"));
     m_card->setObjectName(QStringLiteral("taskCard"));
     auto* column = new QVBoxLayout(this);

@@ -96,6 +96,9 @@ SessionTimerWidget::SessionTimerWidget(std::function<void()> onStop, QWidget* pa
     m_chip->setTextColor(color(kTextLight));
     m_chip->setContentsMargins(8, 2, 8, 2);
     m_chip->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    // As wide as its title, up to a limit; longer titles are cut.
+    m_chip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_chip->setMaximumWidth(210);
     QFont clockFont = textFont(kClockText, QFont::Bold);
     clockFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     clockFont.setStyleHint(QFont::Monospace);
@@ -158,8 +161,6 @@ void SessionTimerWidget::setState(const HomeState& state) {
     const bool chip = state.activeTask.has_value();
     if (chip) {
         m_chip->setTextIfChanged(state.activeTask->title);
-        const int natural = m_chip->fontMetrics().horizontalAdvance(state.activeTask->title) + 17;
-        m_chip->setFixedWidth(qMin(natural, 200));
     }
     m_chip->setVisible(chip);
 

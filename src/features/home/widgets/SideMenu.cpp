@@ -125,9 +125,8 @@ SideMenu::SideMenu(Dependencies dependencies, QWidget* parent)
         connect(item, &QAbstractButton::clicked, this, [this, url] { openUrl(url); });
         listColumn->addWidget(item);
     }
-    MenuItem* updates =
-        addItem(VectorIcon::Kind::update, QStringLiteral("Check for Updates"), kIconMuted,
-                kTextLight);
+    MenuItem* updates = addItem(VectorIcon::Kind::update, QStringLiteral("Check for Updates"),
+                                kIconMuted, kTextLight);
     connect(updates, &QAbstractButton::clicked, this, [this] {
         close();
         if (m_deps.checkForUpdates) {
@@ -153,9 +152,8 @@ SideMenu::SideMenu(Dependencies dependencies, QWidget* parent)
     });
     column->addWidget(clockOut);
     const QString version = AppConfig::version();
-    m_version = new QLabel(QStringLiteral("Version ") +
-                               (version.isEmpty() ? QStringLiteral("—") : version),
-                           m_panel);
+    m_version = new QLabel(
+        QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("—") : version), m_panel);
     m_version->setObjectName(QStringLiteral("versionLine"));
     m_version->setFont(textFont(kTinyText + 1));
     QPalette versionPalette = m_version->palette();
@@ -285,8 +283,7 @@ void SideMenu::openUrl(const QUrl& url) {
 }
 
 void SideMenu::placePanel() {
-    m_panel->setGeometry(qRound(-kSideMenuWidth * (1.0 - m_progress)), 0, kSideMenuWidth,
-                         height());
+    m_panel->setGeometry(qRound(-kSideMenuWidth * (1.0 - m_progress)), 0, kSideMenuWidth, height());
 }
 
 void SideMenu::resizeEvent(QResizeEvent* event) {

@@ -59,8 +59,7 @@ protected:
 
 private:
     QWidget* buildHeader();
-    MenuItem* addItem(VectorIcon::Kind icon, const QString& label, QRgb iconColor,
-                      QRgb textColor);
+    MenuItem* addItem(VectorIcon::Kind icon, const QString& label, QRgb iconColor, QRgb textColor);
     void placePanel();
 
     Dependencies m_deps;

@@ -56,8 +56,8 @@ void Spinner::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal pen = qMax(2.0, m_side / 10.0);
-    const QRectF box(width() / 2.0 - m_side / 2.0 + pen / 2, height() / 2.0 - m_side / 2.0 + pen / 2,
-                     m_side - pen, m_side - pen);
+    const QRectF box(width() / 2.0 - m_side / 2.0 + pen / 2,
+                     height() / 2.0 - m_side / 2.0 + pen / 2, m_side - pen, m_side - pen);
     p.setPen(QPen(m_color, pen, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(box, qRound(-m_angle * 16), 270 * 16);
 }

@@ -70,22 +70,21 @@ void StatCard::paintEvent(QPaintEvent*) {
     }
     p.drawRoundedRect(frame, kCardRadius, kCardRadius);
 
-    VectorIcon::paint(p, QRectF(kPad, kPad, kIconSide, kIconSide), m_content.icon,
-                      m_content.color);
-    const QFont labelFont = textFont(kTinyText, QFont::Bold, 0.8);
+    VectorIcon::paint(p, QRectF(kPad, kPad, kIconSide, kIconSide), m_content.icon, m_content.color);
+    const QFont labelFont = textFont(kTinyText, QFont::Bold, 0.4);
     p.setFont(labelFont);
     p.setPen(color(kTextMuted));
     const int labelX = kPad + kIconSide + 6;
     const int labelRight = m_content.pulse ? m_dot->x() - 4 : width() - kPad;
     const QRect labelArea(labelX, kPad - 2, labelRight - labelX, kIconSide + 4);
-    p.drawText(labelArea, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(labelFont).elidedText(m_content.label, Qt::ElideRight,
-                                                  labelArea.width()));
+    p.drawText(
+        labelArea, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(labelFont).elidedText(m_content.label, Qt::ElideRight, labelArea.width()));
     p.setFont(textFont(kCardValueText, QFont::Bold));
     p.setPen(m_content.highlighted ? mark : color(kTextPrimary));
-    p.drawText(QRect(kPad, kPad + kIconSide + 4, width() - 2 * kPad, height() - kPad * 2 -
-                                                                         kIconSide - 4),
-               Qt::AlignVCenter | Qt::AlignLeft, m_content.value);
+    p.drawText(
+        QRect(kPad, kPad + kIconSide + 4, width() - 2 * kPad, height() - kPad * 2 - kIconSide - 4),
+        Qt::AlignVCenter | Qt::AlignLeft, m_content.value);
     paintFocusRing(p, kCardRadius);
 }
 

@@ -79,7 +79,7 @@ void TaskRow::place() {
                    (height() - m_action->height()) / 2);
     m_switch->move(width() - kBoltColumn + (kBoltColumn - m_switch->width()) / 2,
                    (height() - m_switch->height()) / 2);
-    m_dot->move(kIdColumn, (height() - m_dot->height()) / 2);
+    m_dot->move(kIdColumn + 2, (height() - m_dot->height()) / 2);
 }
 
 void TaskRow::paintEvent(QPaintEvent*) {
@@ -99,9 +99,11 @@ void TaskRow::paintEvent(QPaintEvent*) {
     const QFont textFontNow = textFont(kSmallText + 1, active ? QFont::DemiBold : QFont::Normal);
     p.setFont(textFontNow);
     const QFontMetrics metrics(textFontNow);
+    p.setFont(textFont(kSmallText - 1, active ? QFont::DemiBold : QFont::Normal));
     p.setPen(active ? color(kActiveId) : color(kTextMuted));
-    p.drawText(QRect(10, 0, kIdColumn - 12, height()), Qt::AlignVCenter | Qt::AlignLeft,
+    p.drawText(QRect(8, 0, kIdColumn - 10, height()), Qt::AlignVCenter | Qt::AlignLeft,
                shortTaskId(m_data.task.taskId));
+    p.setFont(textFontNow);
 
     const int timeX = width() - kBoltColumn - kActColumn - kTimeColumn;
     int titleX = kIdColumn;

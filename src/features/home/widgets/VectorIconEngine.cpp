@@ -5,8 +5,7 @@
 
 namespace lumetra {
 
-void VectorIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-                             QIcon::State) {
+void VectorIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) {
     QColor color = m_color;
     if (mode == QIcon::Disabled) {
         color.setAlphaF(0.4f);
