@@ -11,12 +11,14 @@
 #include "core/di/ServiceRegistry.h"
 #include "data/database/LocalDatabase.h"
 #include "features/auth/AuthController.h"
+#include "features/home/HomeScreen.h"
 #include "platform/AutostartRegistrar.h"
 #include "platform/QtNetworkConnectivity.h"
 #include "platform/SystemIdleTimeReader.h"
 #include "platform/linux/X11TaskbarFlasher.h"
 #include "services/credentials/FallbackSecureStore.h"
 #include "services/credentials/KeychainSecureStore.h"
+#include "services/identity/MachineIdService.h"
 #include "services/notifications/linux/FreedesktopNotificationService.h"
 #include "services/preferences/Preferences.h"
 #include "services/shutdown/ShutdownService.h"
@@ -25,6 +27,48 @@
 
 #include <QApplication>
 #include <QPointer>
+
+namespace {
+
+QCoro::Task<QString> machineId() {
+    co_return lumetra::MachineIdService::instance().getMachineId();
+}
+
+QWidget* makeHomeScreen(lumetra::ServiceRegistry& registry, const lumetra::ShellServices& shell) {
+    using namespace lumetra;
+    QPointer<ServiceRegistry> self(&registry);
+    return new HomeScreen(HomeScreen::Dependencies{
+        .controller = registry.homeController(),
+        .clock = registry.clock(),
+        .dialogs = shell.dialogs,
+        .identity =
+            [self] {
+                HomeIdentity identity;
+                if (!self) {
+                    return identity;
+                }
+                if (const auto& user = self->authController().state().user()) {
+                    identity.hasUser = true;
+                    identity.fullName = user->fullName;
+                    identity.email = user->email;
+                }
+                identity.companyName = self->companyName().value().value_or(QString());
+                identity.employeeId = self->employeeId().value();
+                return identity;
+            },
+        .deviceId = &machineId,
+        .logout = [self]() -> QCoro::Task<void> {
+            return self ? self->authController().logout() : StartupHooks::nothing();
+        },
+        .showSignIn = shell.showSignIn,
+        .checkForUpdates = shell.checkForUpdates,
+        .openUrl = shell.openUrl,
+        .hasTray = shell.hasTray,
+        .webSiteUrl = AppConfig::webSiteUrl(),
+    });
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     using namespace lumetra;
@@ -109,6 +153,10 @@ int main(int argc, char* argv[]) {
             .clock = Clock::system(),
             .auth = registry->authController(),
             .purge = [&registry] { return registry->syncService().purge(); },
+            .hasTray = [&desktop] { return desktop.tray().isAvailable(); },
+            .makeHome = [&registry](const ShellServices& shell) -> QWidget* {
+                return makeHomeScreen(*registry, shell);
+            },
         });
         return screens->makeSplash();
     };
