@@ -55,6 +55,9 @@ void StartupSequence::start() {
 
 QCoro::Task<std::optional<int>> StartupSequence::run() {
     // 1, the toolkit, is up: the application object exists before the loop runs this.
+    // Listening comes first: a second start that finds the store locked while this one is
+    // still reading a large box must find someone to hand over to.
+    listenForActivation();
     std::optional<StoreError> storeFailure;
     try {
         co_await m_hooks.openStore();
@@ -66,7 +69,6 @@ QCoro::Task<std::optional<int>> StartupSequence::run() {
     if (storeFailure) {
         co_return co_await handleStoreFailure(*storeFailure);
     }
-    listenForActivation();
 
     std::optional<QString> stepFailure;
     try {
@@ -104,7 +106,8 @@ QCoro::Task<std::optional<int>> StartupSequence::run() {
 
 QCoro::Task<std::optional<int>> StartupSequence::handleStoreFailure(StoreError error) {
     QString cause = QStringLiteral("its local store could not be opened.");
-    if (error.kind() == StoreError::Kind::Locked) {
+    // Holding the name ourselves means the store's holder is no agent that could answer.
+    if (error.kind() == StoreError::Kind::Locked && !m_activation->isListening()) {
         // Another agent of this user holds the store: its window is the one to show.
         const QString name = ActivationServer::nameForStore(m_storeFolder);
         if (co_await ActivationClient::requestActivation(name, kActivationTimeout)) {
@@ -125,7 +128,8 @@ void StartupSequence::listenForActivation() {
         }
     });
     const QString name = ActivationServer::nameForStore(m_storeFolder);
-    if (!m_activation->listen(name)) {
+    // Held by another start: that one is the agent, and this start hands over to it.
+    if (m_activation->listen(name) == ActivationServer::Listen::Failed) {
         qWarning().noquote() << QStringLiteral("[Startup] Another start cannot reach this agent "
                                                "through %1.")
                                     .arg(name);
