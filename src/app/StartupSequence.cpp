@@ -106,11 +106,12 @@ QCoro::Task<std::optional<int>> StartupSequence::run() {
 
 QCoro::Task<std::optional<int>> StartupSequence::handleStoreFailure(StoreError error) {
     QString cause = QStringLiteral("its local store could not be opened.");
-    // Holding the name ourselves means the store's holder is no agent that could answer.
-    if (error.kind() == StoreError::Kind::Locked && !m_activation->isListening()) {
-        // Another agent of this user holds the store: its window is the one to show.
+    if (error.kind() == StoreError::Kind::Locked) {
+        // Another agent of this user holds the store: its window is the one to show. Holding
+        // the name ourselves means the store's holder is no agent that could answer.
         const QString name = ActivationServer::nameForStore(m_storeFolder);
-        if (co_await ActivationClient::requestActivation(name, kActivationTimeout)) {
+        if (!m_activation->isListening() &&
+            co_await ActivationClient::requestActivation(name, kActivationTimeout)) {
             co_return 0;
         }
         cause = QStringLiteral("another agent is using its local store but does not answer.");
