@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs every fuzz target for SECONDS each, one after another.
+# Builds the fuzz preset and runs every fuzz target for SECONDS each, one after another: the
+# box-file readers, the readers of the servers' replies and the X11 window-title decoder.
 # The corpora grow in build/fuzz/corpus; a crashing input lands in build/fuzz/artifacts.
 # Usage: fuzz/run.sh SECONDS   (FUZZ_BUILD_JOBS sets the build's -j, default 2)
 set -euo pipefail
@@ -21,14 +22,26 @@ rm -rf "$seeds"
 "$build/fuzz/make_seeds" "$seeds"
 
 status=0
-for target in fuzz_box_file fuzz_record_frame; do
+for target in fuzz_box_file fuzz_record_frame fuzz_sign_in_reply fuzz_projects_reply \
+    fuzz_session_list_reply fuzz_seed_reply fuzz_window_title; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   mkdir -p "$corpus" "$artifacts"
+  # Generated seeds for the store's readers, checked-in ones for the reply and title readers.
+  inputs=("$corpus")
+  for dir in "$seeds/$target" "$root/fuzz/seeds/$target"; do
+    if [ -d "$dir" ]; then
+      inputs+=("$dir")
+    fi
+  done
+  options=()
+  case $target in
+    fuzz_*_reply) options+=(-dict="$root/fuzz/json.dict") ;;
+  esac
   echo "== $target: $seconds s"
-  # New inputs go to the first folder only; the seeds stay as generated.
+  # New inputs go to the first folder only; the seeds stay as they are.
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$artifacts/" "$corpus" "$seeds/$target"; then
+      "${options[@]}" -artifact_prefix="$artifacts/" "${inputs[@]}"; then
     echo "== $target FAILED: see $artifacts" >&2
     status=1
   fi

@@ -2,8 +2,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace lumetra {
 
@@ -13,17 +19,45 @@ ActivationServer::ActivationServer(QObject* parent)
     connect(&m_server, &QLocalServer::newConnection, this, &ActivationServer::acceptConnections);
 }
 
-bool ActivationServer::listen(const QString& name) {
+ActivationServer::~ActivationServer() {
+    m_server.close();
+    if (m_nameLock >= 0) {
+        // The lock file stays: deleting it would let a start that opened it meanwhile lock a
+        // file nobody else sees. The runtime folder is emptied at log-out.
+        ::close(m_nameLock);
+    }
+}
+
+ActivationServer::Listen ActivationServer::listen(const QString& name) {
+    if (name.isEmpty() || m_nameLock >= 0) {
+        return Listen::Failed;
+    }
+    const QByteArray lockPath = QFile::encodeName(name + QStringLiteral(".lock"));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return Listen::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return held ? Listen::HeldByAnother : Listen::Failed;
+    }
+    m_nameLock = fd;
+    // Only the holder of the name's lock gets here, so a socket of that name is a crashed
+    // agent's leftover.
     QLocalServer::removeServer(name);
-    return m_server.listen(name);
+    return m_server.listen(name) ? Listen::Listening : Listen::Failed;
 }
 
 QString ActivationServer::nameForStore(const QString& storeFolder) {
-    // The store folder lies in the user's own profile, so it names the user as well.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) {
+        return {};
+    }
     const QString folder = QDir::cleanPath(QFileInfo(storeFolder).absoluteFilePath());
     const QByteArray digest =
         QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return QStringLiteral("lumetra-agent-") + QString::fromLatin1(digest);
+    return runtime + QStringLiteral("/lumetra-agent-") + QString::fromLatin1(digest);
 }
 
 void ActivationServer::acceptConnections() {

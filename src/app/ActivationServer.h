@@ -14,13 +14,20 @@ public:
     static constexpr auto kRequest = "activate\n";
     static constexpr auto kReply = "activated\n";
 
+    enum class Listen { Listening, HeldByAnother, Failed };
+
     explicit ActivationServer(QObject* parent = nullptr);
+    ~ActivationServer() override;
 
-    // Takes over the name; a name left behind by a crashed agent is removed first, which is
-    // safe because only the holder of the store's lock gets here.
-    bool listen(const QString& name);
+    // Takes the name unless another start holds it. The name is guarded by a lock file beside
+    // the socket, so a socket left behind by a crashed agent can be removed safely, and this
+    // can run before the store is open.
+    Listen listen(const QString& name);
+    bool isListening() const { return m_server.isListening(); }
 
-    // The same for every start of this user on this store folder, different for any other.
+    // The same for every start of this user on this store folder, different for any other:
+    // a socket in the user's own runtime folder, which no other local user can take first.
+    // Empty when the user has no usable runtime folder.
     static QString nameForStore(const QString& storeFolder);
 
 Q_SIGNALS:
@@ -30,6 +37,7 @@ private:
     void acceptConnections();
 
     QLocalServer m_server;
+    int m_nameLock = -1;
 };
 
 } // namespace lumetra

@@ -59,6 +59,9 @@ QCoro::Task<std::optional<int>> StartupSequence::run() {
     // 1, the toolkit, is up: the application object exists before the loop runs this. The
     // theme goes on first, so that even a store failure is reported in the agent's own look.
     Theme::apply();
+    // Listening comes next: a second start that finds the store locked while this one is
+    // still reading a large box must find someone to hand over to.
+    listenForActivation();
     std::optional<StoreError> storeFailure;
     try {
         co_await m_hooks.openStore();
@@ -70,7 +73,6 @@ QCoro::Task<std::optional<int>> StartupSequence::run() {
     if (storeFailure) {
         co_return co_await handleStoreFailure(*storeFailure);
     }
-    listenForActivation();
 
     std::optional<QString> stepFailure;
     try {
@@ -109,9 +111,11 @@ QCoro::Task<std::optional<int>> StartupSequence::run() {
 QCoro::Task<std::optional<int>> StartupSequence::handleStoreFailure(StoreError error) {
     QString cause = QStringLiteral("its local store could not be opened.");
     if (error.kind() == StoreError::Kind::Locked) {
-        // Another agent of this user holds the store: its window is the one to show.
+        // Another agent of this user holds the store: its window is the one to show. Holding
+        // the name ourselves means the store's holder is no agent that could answer.
         const QString name = ActivationServer::nameForStore(m_storeFolder);
-        if (co_await ActivationClient::requestActivation(name, kActivationTimeout)) {
+        if (!m_activation->isListening() &&
+            co_await ActivationClient::requestActivation(name, kActivationTimeout)) {
             co_return 0;
         }
         cause = QStringLiteral("another agent is using its local store but does not answer.");
@@ -129,7 +133,8 @@ void StartupSequence::listenForActivation() {
         }
     });
     const QString name = ActivationServer::nameForStore(m_storeFolder);
-    if (!m_activation->listen(name)) {
+    // Held by another start: that one is the agent, and this start hands over to it.
+    if (m_activation->listen(name) == ActivationServer::Listen::Failed) {
         qWarning().noquote() << QStringLiteral("[Startup] Another start cannot reach this agent "
                                                "through %1.")
                                     .arg(name);

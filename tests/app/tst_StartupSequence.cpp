@@ -13,6 +13,7 @@
 #include "support/TestCoro.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -26,7 +27,7 @@ using lumetra::test::LogCapture;
 
 namespace {
 
-enum class Launcher { Unavailable, ConfigureFails, EnableFails, FolderIsFile, ReadOnlyFolder };
+enum class Launcher { Unavailable, ConfigureFails, EnableFails, FolderIsFile, EntryRefused };
 enum class StoreSetup { FolderIsFile, LockedNobodyAnswers };
 
 // What start-up needs around it, with every hook writing to one journal.
@@ -172,7 +173,7 @@ private Q_SLOTS:
         QTest::newRow("configure fails") << Launcher::ConfigureFails;
         QTest::newRow("enable fails") << Launcher::EnableFails;
         QTest::newRow("autostart folder is a file") << Launcher::FolderIsFile;
-        QTest::newRow("read-only autostart folder") << Launcher::ReadOnlyFolder;
+        QTest::newRow("autostart folder refuses the entry") << Launcher::EntryRefused;
     }
     void launchAtLogOnFailureIsSilent() {
         QFETCH(Launcher, launcher);
@@ -199,12 +200,10 @@ private Q_SLOTS:
             h.autostart = [folder] { return std::make_unique<XdgAutostartRegistrar>(folder); };
             break;
         }
-        case Launcher::ReadOnlyFolder:
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-            if (QFileInfo(folder).isWritable()) {
-                QSKIP("This user writes into read-only folders (root).");
-            }
+        case Launcher::EntryRefused:
+            // Root writes into read-only folders; a folder in the entry's place refuses anyone.
+            QVERIFY(
+                QDir().mkpath(folder + QStringLiteral("/lumetra-time-tracking-agent.desktop/x")));
             h.autostart = [folder] { return std::make_unique<XdgAutostartRegistrar>(folder); };
             break;
         }
@@ -216,7 +215,6 @@ private Q_SLOTS:
         QTRY_VERIFY(h.sequence->window() && h.sequence->window()->isVisible());
         QCOMPARE(agentLines(log), QStringList());
         QCOMPARE(h.presented, QStringList());
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void storeFailureEndsTheStart_data() {
@@ -311,6 +309,48 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QVERIFY(!window->isMinimized());
         QTRY_VERIFY(window->isActiveWindow());
+    }
+
+    void secondStartWhileTheFirstStillOpensItsStoreHandsOver() {
+        Harness first;
+        QObject opening;
+        // The first start holds the store and is still reading it, as with a large box.
+        first.hooks.openStore = [&first, &opening]() -> QCoro::Task<void> {
+            co_await first.database.initialize();
+            co_await first.clock.sleep(60'000, &opening);
+        };
+        QCoro::Task<std::optional<int>> firstRun = first.build().run();
+        QTRY_VERIFY(first.clock.pendingTimers() > 0);
+
+        Harness second;
+        second.storeFolder = first.storeFolder;
+        LocalDatabase sameStore(first.storeFolder, second.clock);
+        second.hooks.openStore = [&sameStore] { return sameStore.initialize(); };
+        QCOMPARE(second.run().value_or(-1), 0);
+        QCOMPARE(second.presented, QStringList());
+        QCOMPARE(second.sequence->window(), nullptr);
+
+        // The first goes on as if nothing happened and shows its window when it is ready.
+        QCOMPARE(first.sequence->window(), nullptr);
+        first.clock.advance(60'000);
+        QVERIFY(!test::await(std::move(firstRun)).has_value());
+        QVERIFY(first.sequence->window());
+        QTRY_VERIFY(first.sequence->window()->isVisible());
+    }
+
+    void activationSocketLivesInTheUsersRuntimeFolder() {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QVERIFY2(!runtime.isEmpty(), "needs XDG_RUNTIME_DIR: run in scripts/with-test-session.sh");
+        Harness h;
+        const QString name = ActivationServer::nameForStore(h.storeFolder);
+        QCOMPARE(QFileInfo(name).dir().canonicalPath(), QDir(runtime).canonicalPath());
+        QVERIFY(QFileInfo(name).fileName().startsWith(QStringLiteral("lumetra-agent-")));
+        QVERIFY(!h.run().has_value());
+        QVERIFY(QFileInfo(name).exists());
+        // A name in use stays with its holder.
+        ActivationServer other;
+        QCOMPARE(other.listen(name), ActivationServer::Listen::HeldByAnother);
+        QVERIFY(QFileInfo(name).exists());
     }
 
     void laterStepFailureIsShown() {

@@ -20,8 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumetra;
 using test::await;
@@ -48,6 +51,35 @@ int mode(const QString& path) {
 qint64 fileSize(const QString& path) {
     return QFileInfo(path).size();
 }
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Fails or interferes with chosen calls and passes the rest to the system.
+class InterferingCalls final : public FileCalls {
+public:
+    std::function<int(const QByteArray& path)> failOpen; // errno to fail with, or 0
+    std::function<void()> afterLock;                     // runs once, after the first lock
+
+    int open(const char* path, int flags, mode_t mode) override {
+        if (failOpen) {
+            if (const int err = failOpen(QByteArray(path)); err != 0) {
+                errno = err;
+                return -1;
+            }
+        }
+        return FileCalls::open(path, flags, mode);
+    }
+    int flock(int fd, int operation) override {
+        const int rc = FileCalls::flock(fd, operation);
+        if (rc == 0 && afterLock) {
+            std::exchange(afterLock, nullptr)();
+        }
+        return rc;
+    }
+};
 
 } // namespace
 
@@ -129,6 +161,150 @@ private Q_SLOTS:
         auto again = open();
         QCOMPARE(again->keys(), (QList<quint32>{0, 1, 2}));
         QCOMPARE(log.count(QStringLiteral("Recovering corrupted box.")), 0);
+        await(again->close());
+    }
+
+    void damagedTailIsKeptBesideTheBox() {
+        {
+            auto box = open();
+            for (int i = 0; i < 3; ++i) {
+                await(box->add(session(i)));
+            }
+            await(box->close());
+        }
+        const QString path = dataPath();
+        const QByteArray whole = readAll(path);
+        const qint64 frame = whole.size() / 3;
+        QByteArray damaged = whole;
+        damaged[frame + 10] = static_cast<char>(damaged[frame + 10] ^ 0x20); // second frame
+        QVERIFY(writeFile(path, damaged));
+        // Older tails of this box and of another one; only this box's are capped.
+        const QString prefix = m_home + u'/' + BoxFile::damagedFilePrefix(kSessions);
+        for (int stamp = 1; stamp <= 5; ++stamp) {
+            QVERIFY(writeFile(prefix + QString::number(stamp), "old"));
+        }
+        const QString other = m_home + u'/' + BoxFile::damagedFilePrefix(QStringLiteral("other"));
+        QVERIFY(writeFile(other + u'1', "other"));
+
+        VirtualClock clock(1735689600123);
+        test::LogCapture log;
+        auto box = await(BoxBase::open(m_home, kSessions, m_codecs, 0, {.clock = &clock}));
+        QCOMPARE(box->keys(), (QList<quint32>{0}));
+        QCOMPARE(fileSize(path), frame);
+
+        const QString kept = prefix + QStringLiteral("1735689600123");
+        QCOMPARE(readAll(kept), damaged.mid(frame));
+        QCOMPARE(mode(kept), 0600);
+        QCOMPARE(log.count(QStringLiteral("[Store] Kept the damaged tail of emp_sessions "
+                                          "(%1 bytes from byte %2) in %3")
+                               .arg(2 * frame)
+                               .arg(frame)
+                               .arg(kept)),
+                 1);
+        QStringList left;
+        for (int stamp = 1; stamp <= 5; ++stamp) {
+            if (QFile::exists(prefix + QString::number(stamp))) {
+                left << QString::number(stamp);
+            }
+        }
+        QCOMPARE(left, (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                                    QStringLiteral("5")}));
+        QVERIFY(QFile::exists(other + u'1'));
+        await(box->close());
+    }
+
+    void tailThatCannotBeKeptIsStillCut() {
+        {
+            auto box = open();
+            await(box->add(session(1)));
+            await(box->close());
+        }
+        const qint64 size = fileSize(dataPath());
+        QVERIFY(QFile::resize(dataPath(), size + 5)); // zeros after the last frame
+        InterferingCalls calls;
+        calls.failOpen = [](const QByteArray& path) {
+            return path.contains(".damaged-") ? ENOSPC : 0;
+        };
+        test::LogCapture log;
+        auto box = await(BoxBase::open(m_home, kSessions, m_codecs, 0, {.calls = &calls}));
+        QCOMPARE(box->keys(), (QList<quint32>{0}));
+        QCOMPARE(fileSize(dataPath()), size);
+        QCOMPARE(log.count(QStringLiteral("Recovering corrupted box.")), 1);
+        QVERIFY2(
+            log.lines().filter(QStringLiteral("[Store] Could not keep the damaged tail")).size() ==
+                1,
+            qPrintable(log.lines().join(u'\n')));
+        await(box->close());
+    }
+
+    void lockThatLostItsPathIsTakenAgain_data() {
+        QTest::addColumn<bool>("thirdStartLocks");
+        QTest::newRow("the path names a new, free lock file") << false;
+        QTest::newRow("a third start locked the new lock file") << true;
+    }
+    void lockThatLostItsPathIsTakenAgain() {
+        QFETCH(bool, thirdStartLocks);
+        QVERIFY(QDir().mkpath(m_home));
+        const QByteArray lockPath =
+            QFile::encodeName(m_home + u'/' + BoxFile::lockFileName(kSessions));
+        int third = -1;
+        InterferingCalls calls;
+        // Just after this start locks, the closing agent deletes that file, and the path is
+        // made again by someone else.
+        calls.afterLock = [&] {
+            QVERIFY(::unlink(lockPath.constData()) == 0);
+            third = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(third >= 0);
+            if (thirdStartLocks) {
+                QVERIFY(::flock(third, LOCK_EX | LOCK_NB) == 0);
+            }
+        };
+        if (thirdStartLocks) {
+            try {
+                await(BoxBase::open(m_home, kSessions, m_codecs, 0, {.calls = &calls}));
+                QFAIL("two starts hold the box");
+            } catch (const StoreError& e) {
+                QCOMPARE(e.kind(), StoreError::Kind::Locked);
+            }
+        } else {
+            auto box = await(BoxBase::open(m_home, kSessions, m_codecs, 0, {.calls = &calls}));
+            // The file the path names now is the one this box holds.
+            const int probe = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(probe >= 0);
+            QCOMPARE(::flock(probe, LOCK_EX | LOCK_NB), -1);
+            ::close(probe);
+            await(box->close());
+        }
+        QVERIFY(third >= 0);
+        ::close(third);
+    }
+
+    void failedCompactionIsTriedAgainAtTheNextWrite() {
+        bool failing = true;
+        InterferingCalls calls;
+        calls.failOpen = [&failing](const QByteArray& path) {
+            return failing && path.endsWith(".boxc") ? EIO : 0;
+        };
+        auto box = await(BoxBase::open(m_home, kSessions, m_codecs, 0, {.calls = &calls}));
+        auto s = session(1);
+        await(box->add(s));
+        test::LogCapture log;
+        for (int i = 0; i < 61; ++i) {
+            s->durationSeconds = i;
+            await(s->save());
+        }
+        QCOMPARE(log.lines().filter(QStringLiteral("Could not open")).size(), 1);
+        QCOMPARE(box->deletedEntries(), 61);
+        const qint64 grown = fileSize(dataPath());
+
+        failing = false;
+        s->durationSeconds = 100;
+        await(s->save());
+        QCOMPARE(box->deletedEntries(), 0);
+        QVERIFY(fileSize(dataPath()) < grown / 10);
+        await(box->close());
+        auto again = open();
+        QCOMPARE(std::static_pointer_cast<EmpSessionModel>(again->get(0))->durationSeconds, 100);
         await(again->close());
     }
 
@@ -403,6 +579,10 @@ private:
 
     std::shared_ptr<BoxBase> open() { return await(BoxBase::open(m_home, kSessions, m_codecs, 0)); }
     QString dataPath() const { return m_home + u'/' + BoxFile::dataFileName(kSessions); }
+    static bool writeFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
 
     int runProbe() {
         QProcess probe;

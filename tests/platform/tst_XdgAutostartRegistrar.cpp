@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTest::newRow("not configured") << QStringLiteral("not configured");
         QTest::newRow("no executable path") << QStringLiteral("no executable path");
         QTest::newRow("autostart folder is a file") << QStringLiteral("folder is a file");
-        QTest::newRow("read-only autostart folder") << QStringLiteral("read-only folder");
+        QTest::newRow("autostart folder refuses the entry") << QStringLiteral("entry refused");
     }
     void refusesWhatItCannotDo() {
         QFETCH(QString, situation);
@@ -99,12 +99,11 @@ private Q_SLOTS:
         if (situation == QStringLiteral("folder is a file")) {
             QFile file(folder);
             QVERIFY(file.open(QIODevice::WriteOnly));
-        } else if (situation == QStringLiteral("read-only folder")) {
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-            if (QFileInfo(folder).isWritable()) {
-                QSKIP("This user writes into read-only folders (root).");
-            }
+        } else if (situation == QStringLiteral("entry refused")) {
+            // A read-only folder stops nobody who runs as root; a folder in the entry's place
+            // refuses the entry whoever runs this.
+            QVERIFY(
+                QDir().mkpath(folder + QStringLiteral("/lumetra-time-tracking-agent.desktop/x")));
         }
         XdgAutostartRegistrar registrar(folder);
         const bool configured = situation != QStringLiteral("not configured");
@@ -120,10 +119,13 @@ private Q_SLOTS:
         } catch (const std::exception&) {
             threw = true;
         }
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(threw);
         QVERIFY(
-            !QFileInfo(folder + QStringLiteral("/lumetra-time-tracking-agent.desktop")).exists());
+            !QFileInfo(folder + QStringLiteral("/lumetra-time-tracking-agent.desktop")).isFile());
+        if (situation == QStringLiteral("entry refused")) {
+            // Nothing half-written is left beside it either.
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
     }
 };
 

@@ -367,19 +367,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("live");
         QTest::addColumn<int>("deleted");
-        QTest::newRow("empty file") << QByteArray() << QString() << 0 << 0;
-        QTest::newRow("deletion of an absent key") << deletion(5) << QString() << 0 << 0;
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("empty file") << QByteArray() << QString() << 0 << 0
+                                    << QStringLiteral("0 live records, 0 deleted entries");
+        QTest::newRow("deletion of an absent key")
+            << deletion(5) << QString() << 0 << 0
+            << QStringLiteral("0 live records, 0 deleted entries");
         QTest::newRow("replaced twice, then deleted")
             << sessionFrame(1) + sessionFrame(1, 2) + sessionFrame(1, 3) + deletion(1) << QString()
-            << 0 << 3;
+            << 0 << 3 << QStringLiteral("0 live records, 3 deleted entries");
         QTest::newRow("deleted twice counts once")
-            << sessionFrame(1) + deletion(1) + deletion(1) << QString() << 0 << 1;
+            << sessionFrame(1) + deletion(1) + deletion(1) << QString() << 0 << 1
+            << QStringLiteral("0 live records, 1 deleted entry");
         QTest::newRow("added again after deletion")
             << sessionFrame(1) + deletion(1) + sessionFrame(1) + sessionFrame(2)
-            << QStringLiteral("1,2") << 2 << 1;
+            << QStringLiteral("1,2") << 2 << 1 << QStringLiteral("2 live records, 1 deleted entry");
+        QTest::newRow("one record") << sessionFrame(4) << QStringLiteral("4") << 1 << 0
+                                    << QStringLiteral("1 live record, 0 deleted entries");
         QTest::newRow("keys in ascending order, not file order")
             << sessionFrame(7) + sessionFrame(3) + sessionFrame(4000000000u) + sessionFrame(5)
-            << QStringLiteral("3,5,7,4000000000") << 4 << 0;
+            << QStringLiteral("3,5,7,4000000000") << 4 << 0
+            << QStringLiteral("4 live records, 0 deleted entries");
     }
 
     void summaryCountsLikeTheStore() {
@@ -387,16 +395,15 @@ private Q_SLOTS:
         QFETCH(QString, keys);
         QFETCH(int, live);
         QFETCH(int, deleted);
+        QFETCH(QString, counts);
         const QString path = m_dir->filePath(BoxFile::dataFileName(boxName(0)));
         QVERIFY(writeFile(path, file));
 
         const DumpResult r = dumpFile(path);
         QCOMPARE(r.status, 0);
         QCOMPARE(keysOf(r.out), keys);
-        QCOMPARE(r.err, QStringLiteral("%1 live records, %2 deleted entries, %3 file bytes, "
-                                       "no damaged tail\n")
-                            .arg(live)
-                            .arg(deleted)
+        QCOMPARE(r.err, QStringLiteral("%1, %2 file bytes, no damaged tail\n")
+                            .arg(counts)
                             .arg(file.size())
                             .toUtf8());
 
@@ -442,7 +449,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, file));
 
         const DumpResult r = dumpFile(path);
-        QCOMPARE(r.status, 0);
+        QCOMPARE(r.status, StoreDump::kExitDamaged);
         QCOMPARE(keysOf(r.out), keys);
         QVERIFY2(r.err.endsWith(QStringLiteral(" %1 file bytes, damaged tail from byte %2\n")
                                     .arg(file.size())
@@ -557,7 +564,7 @@ private Q_SLOTS:
         const QStringList entries = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
 
         const DumpResult r = runTool({QStringLiteral("dump"), path});
-        QCOMPARE(r.status, 0);
+        QCOMPARE(r.status, 3);
         QCOMPARE(keysOf(r.out), QStringLiteral("0,1"));
         QCOMPARE(r.err, QStringLiteral("2 live records, 0 deleted entries, %1 file bytes, damaged "
                                        "tail from byte %2\n")
@@ -574,8 +581,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("err");
-        const QString usage = QStringLiteral("usage: lumetra-store dump FILE\n");
+        const QString usage = QString::fromUtf8(StoreDump::usageText());
         const QString file = QStringLiteral("%FILE");
+        QVERIFY(usage.startsWith(QStringLiteral("usage: lumetra-store dump FILE\n")));
+        QVERIFY(usage.contains(QStringLiteral("3 the file has a damaged tail")));
         QTest::newRow("no arguments") << QStringList() << QByteArray() << 2 << usage;
         QTest::newRow("unknown command")
             << QStringList{QStringLiteral("show"), file} << sessionFrame(0) << 2 << usage;
@@ -587,6 +596,30 @@ private Q_SLOTS:
         QTest::newRow("unknown type id")
             << QStringList{QStringLiteral("dump"), file} << frame(0, record(9, {})) << 1
             << QStringLiteral("lumetra-store: %FILE: Frame at byte 0: Unknown type id 9.\n");
+        // Not a box at all: nothing is accepted, and the status says so.
+        QByteArray noise(4096, Qt::Uninitialized);
+        quint32 state = 0x2545F491u;
+        for (char& c : noise) {
+            state = state * 1664525u + 1013904223u;
+            c = static_cast<char>(state >> 24);
+        }
+        QTest::newRow("random bytes")
+            << QStringList{QStringLiteral("dump"), file} << noise << 3
+            << QStringLiteral("0 live records, 0 deleted entries, 4096 file bytes, damaged tail "
+                              "from byte 0\n");
+        QTest::newRow("zeros") << QStringList{QStringLiteral("dump"), file} << QByteArray(100, '\0')
+                               << 3
+                               << QStringLiteral("0 live records, 0 deleted entries, 100 file "
+                                                 "bytes, damaged tail from byte 0\n");
+        QTest::newRow("a text file")
+            << QStringList{QStringLiteral("dump"), file}
+            << QByteArray("Dear support,\nthe agent does not start.\n") << 3
+            << QStringLiteral("0 live records, 0 deleted entries, 40 file bytes, damaged tail "
+                              "from byte 0\n");
+        QTest::newRow("one byte")
+            << QStringList{QStringLiteral("dump"), file} << QByteArray(1, 'x') << 3
+            << QStringLiteral("0 live records, 0 deleted entries, 1 file byte, damaged tail from "
+                              "byte 0\n");
     }
 
     void toolExitStatus() {

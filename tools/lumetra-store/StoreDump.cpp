@@ -188,7 +188,7 @@ StoreDump::Summary StoreDump::dump(QByteArrayView data, QIODevice& out) const {
 int StoreDump::dumpFile(const QString& path, QIODevice& out, QIODevice& err) const {
     const auto fail = [&](const QString& reason) {
         err.write(QStringLiteral("lumetra-store: %1: %2\n").arg(path, reason).toUtf8());
-        return 1;
+        return kExitFailed;
     };
     // Read-only and unlocked on purpose: the tool must never create, shorten or lock a box.
     QFile file(path);
@@ -203,17 +203,28 @@ int StoreDump::dumpFile(const QString& path, QIODevice& out, QIODevice& err) con
     try {
         const Summary summary = dump(data, out);
         err.write(summaryLine(summary));
+        return summary.damagedFrom ? kExitDamaged : kExitWhole;
     } catch (const StoreError& e) {
         return fail(e.message());
     }
-    return 0;
+}
+
+QByteArray StoreDump::usageText() {
+    return QByteArrayLiteral(
+        "usage: lumetra-store dump FILE\n"
+        "Prints the live records of a box file as JSON lines and a summary line on stderr.\n"
+        "Exit status: 0 the file is whole; 1 it cannot be read or a frame cannot be decoded;\n"
+        "2 wrong usage; 3 the file has a damaged tail (the records before it are printed).\n");
 }
 
 QByteArray StoreDump::summaryLine(const Summary& summary) {
-    QString line = QStringLiteral("%1 live records, %2 deleted entries, %3 file bytes, ")
-                       .arg(summary.liveRecords)
-                       .arg(summary.deletedEntries)
-                       .arg(summary.fileBytes);
+    const auto count = [](qint64 n, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1StringView(n == 1 ? one : many));
+    };
+    QString line = QStringLiteral("%1, %2, %3, ")
+                       .arg(count(summary.liveRecords, "live record", "live records"),
+                            count(summary.deletedEntries, "deleted entry", "deleted entries"),
+                            count(summary.fileBytes, "file byte", "file bytes"));
     if (summary.damagedFrom) {
         line += QStringLiteral("damaged tail from byte %1").arg(*summary.damagedFrom);
     } else {

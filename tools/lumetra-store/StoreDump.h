@@ -31,9 +31,18 @@ public:
     // accepted frame cannot be decoded; nothing is written then.
     Summary dump(QByteArrayView data, QIODevice& out) const;
 
+    // Exit statuses, so that a script can tell a whole file from a damaged one.
+    static constexpr int kExitWhole = 0;
+    static constexpr int kExitFailed = 1;
+    static constexpr int kExitUsage = 2;
+    static constexpr int kExitDamaged = 3;
+
     // The whole command on one file: the records on `out`, the summary or the reason it
-    // failed on `err`. Returns the exit status, 0 or 1.
+    // failed on `err`. Returns the exit status: whole, failed or damaged.
     int dumpFile(const QString& path, QIODevice& out, QIODevice& err) const;
+
+    // What the tool prints for wrong usage, its exit statuses included.
+    static QByteArray usageText();
 
     static QByteArray summaryLine(const Summary& summary);
     // Appends the record's JSON line, newline included.

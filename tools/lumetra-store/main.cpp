@@ -7,14 +7,14 @@
 // Support tool for the agent's local store: `lumetra-store dump FILE`.
 int main(int argc, char* argv[]) {
     if (argc != 3 || std::strcmp(argv[1], "dump") != 0) {
-        std::fputs("usage: lumetra-store dump FILE\n", stderr);
-        return 2;
+        std::fputs(lumetra::StoreDump::usageText().constData(), stderr);
+        return lumetra::StoreDump::kExitUsage;
     }
     QFile out;
     QFile err;
     if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         !err.open(stderr, QIODevice::WriteOnly)) {
-        return 1;
+        return lumetra::StoreDump::kExitFailed;
     }
     lumetra::CodecRegistry codecs;
     lumetra::CodecRegistry::registerAgentCodecs(codecs);

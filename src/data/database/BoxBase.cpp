@@ -3,6 +3,7 @@
 #include "BoxFile.h"
 #include "Frame.h"
 #include "StoreError.h"
+#include "core/Clock.h"
 
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
@@ -39,7 +40,7 @@ BoxBase::~BoxBase() {
 
 QCoro::Task<std::shared_ptr<BoxBase>> BoxBase::open(QString directory, QString name,
                                                     std::shared_ptr<const CodecRegistry> codecs,
-                                                    int typeId) {
+                                                    int typeId, Options options) {
     name = name.toLower();
     const RecordCodec* codec = codecs->find(typeId);
     if (codec == nullptr) {
@@ -51,8 +52,10 @@ QCoro::Task<std::shared_ptr<BoxBase>> BoxBase::open(QString directory, QString n
     std::shared_ptr<BoxBase> box(new BoxBase);
     box->m_link = new BoxLink(box);
     box->m_link->retain();
+    const BoxFile::Options fileOptions{
+        options.calls, (options.clock != nullptr ? *options.clock : Clock::system()).nowMs()};
     QFuture<std::shared_ptr<OpenOutcome>> future =
-        QtConcurrent::run([directory, name, codecs, typeId, link = box->m_link] {
+        QtConcurrent::run([directory, name, codecs, typeId, fileOptions, link = box->m_link] {
             auto outcome = std::make_shared<OpenOutcome>();
             // Fresh records, bound on the decoding threads: one count for the whole piece.
             // Nothing can drop these records before this returns, so the count is taken after.
@@ -68,8 +71,8 @@ QCoro::Task<std::shared_ptr<BoxBase>> BoxBase::open(QString directory, QString n
                 link->retain(records);
             };
             try {
-                outcome->file =
-                    BoxFile::open(directory, name, *codecs, typeId, outcome->loaded, adopt);
+                outcome->file = BoxFile::open(directory, name, *codecs, typeId, outcome->loaded,
+                                              adopt, fileOptions);
                 outcome->ok = true;
             } catch (const StoreError& e) {
                 outcome->kind = e.kind();
@@ -267,10 +270,13 @@ QCoro::Task<void> BoxBase::compactIfWorthIt() {
     const bool worthIt =
         m_deletedEntries > kCompactAboveDeleted &&
         (live == 0 || static_cast<double>(m_deletedEntries) / live > kCompactAboveRatio);
-    if (!worthIt || !m_open) {
+    if (!worthIt || !m_open || m_compacting) {
         co_return;
     }
-    m_deletedEntries = 0;
+    // Writes queued behind the compaction land in the new file: only what was counted up to
+    // here goes away with it, and only when it succeeds, so a failed one is tried again soon.
+    const qint64 compacted = m_deletedEntries;
+    m_compacting = true;
     std::shared_ptr<BoxBase> self = shared_from_this();
     BoxFile* file = m_file.get();
     QFuture<WriteResult> done = QtConcurrent::run(&m_worker, [file] {
@@ -282,10 +288,13 @@ QCoro::Task<void> BoxBase::compactIfWorthIt() {
         }
     });
     const WriteResult result = co_await done;
+    m_compacting = false;
     if (!result.ok) {
         // The records are safe in the old file; only the space is not reclaimed.
         qWarning().noquote() << result.error;
+        co_return;
     }
+    m_deletedEntries = std::max<qint64>(0, m_deletedEntries - compacted);
 }
 
 QCoro::Task<void> BoxBase::close() {

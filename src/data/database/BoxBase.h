@@ -14,6 +14,14 @@
 namespace lumetra {
 
 class BoxFile;
+class Clock;
+class FileCalls;
+
+// What a box is opened with besides its name.
+struct BoxOpenOptions {
+    FileCalls* calls = nullptr;   // the real system calls when none
+    const Clock* clock = nullptr; // the system clock when none
+};
 
 // One open box: all its records in memory under integer keys, every change appended to its
 // file as one frame. Used only from the event loop; the file work runs on the box's own
@@ -23,8 +31,11 @@ public:
     ~BoxBase();
     Q_DISABLE_COPY_MOVE(BoxBase)
 
-    static QCoro::Task<std::shared_ptr<BoxBase>>
-    open(QString directory, QString name, std::shared_ptr<const CodecRegistry> codecs, int typeId);
+    using Options = BoxOpenOptions;
+
+    static QCoro::Task<std::shared_ptr<BoxBase>> open(QString directory, QString name,
+                                                      std::shared_ptr<const CodecRegistry> codecs,
+                                                      int typeId, Options options = {});
 
     QString name() const { return m_name; }
     int typeId() const { return m_typeId; }
@@ -78,6 +89,7 @@ private:
     quint64 m_nextKey = 0;
     qint64 m_deletedEntries = 0;
     bool m_open = false;
+    bool m_compacting = false;
     BoxLink* m_link = nullptr;       // the box's own count on it; every bound record holds one more
     std::unique_ptr<BoxFile> m_file; // touched only on m_worker's thread once open
     QThreadPool m_worker;            // declared last: joined before m_file goes away

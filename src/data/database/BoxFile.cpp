@@ -5,6 +5,7 @@
 #include "StoreError.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -35,12 +36,12 @@ QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
 
-bool exists(const QString& path) {
+bool exists(FileCalls& calls, const QString& path) {
     struct stat st {};
-    return ::stat(native(path).constData(), &st) == 0;
+    return calls.stat(native(path).constData(), &st) == 0;
 }
 
-void makePrivateDirectory(const QString& directory) {
+void makePrivateDirectory(FileCalls& calls, const QString& directory) {
     // Parents are ordinary folders; only the store's own folder holds screenshots.
     const QByteArray dir = native(directory);
     QByteArray partial;
@@ -54,44 +55,45 @@ void makePrivateDirectory(const QString& directory) {
             continue;
         }
         const bool last = i == parts.size() - 1;
-        if (::mkdir(partial.constData(), last ? 0700 : 0755) != 0 && errno != EEXIST) {
+        if (calls.mkdir(partial.constData(), last ? 0700 : 0755) != 0 && errno != EEXIST) {
             fail(QStringLiteral("Could not create the folder"), directory, errno);
         }
     }
-    if (::chmod(dir.constData(), 0700) != 0) {
+    if (calls.chmod(dir.constData(), 0700) != 0) {
         fail(QStringLiteral("Could not make private the folder"), directory, errno);
     }
 }
 
-void syncDirectory(const QString& directory) {
-    const int fd = ::open(native(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncDirectory(FileCalls& calls, const QString& directory) {
+    const int fd = calls.open(native(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) {
         fail(QStringLiteral("Could not open the folder"), directory, errno);
     }
-    const int rc = ::fsync(fd);
+    const int rc = calls.fsync(fd);
     const int err = errno;
-    ::close(fd);
+    calls.close(fd);
     if (rc != 0) {
         fail(QStringLiteral("Could not flush the folder"), directory, err);
     }
 }
 
-int openPrivate(const QString& path, int flags) {
-    const int fd = ::open(native(path).constData(), flags | O_CLOEXEC, 0600);
+int openPrivate(FileCalls& calls, const QString& path, int flags) {
+    const int fd = calls.open(native(path).constData(), flags | O_CLOEXEC, 0600);
     if (fd < 0) {
         fail(QStringLiteral("Could not open"), path, errno);
     }
-    if (::fchmod(fd, 0600) != 0) {
+    if (calls.fchmod(fd, 0600) != 0) {
         const int err = errno;
-        ::close(fd);
+        calls.close(fd);
         fail(QStringLiteral("Could not make private"), path, err);
     }
     return fd;
 }
 
-void writeAll(int fd, const char* data, qsizetype size, qint64 offset, const QString& path) {
+void writeAll(FileCalls& calls, int fd, const char* data, qsizetype size, qint64 offset,
+              const QString& path) {
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
+        const ssize_t n = calls.pwrite(fd, data, static_cast<size_t>(size), offset);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -104,8 +106,8 @@ void writeAll(int fd, const char* data, qsizetype size, qint64 offset, const QSt
     }
 }
 
-void dataSync(int fd, const QString& path) {
-    if (::fdatasync(fd) != 0) {
+void dataSync(FileCalls& calls, int fd, const QString& path) {
+    if (calls.fdatasync(fd) != 0) {
         fail(QStringLiteral("Could not flush"), path, errno);
     }
 }
@@ -140,7 +142,7 @@ private:
 // The first `size` bytes of a file, read into memory. Opening walks every byte once; copying
 // them in with read() costs less than taking a page fault per mapped page on first touch,
 // and a large file is read in parts side by side.
-QByteArray readPrefix(int fd, qint64 size, const QString& path) {
+QByteArray readPrefix(FileCalls& calls, int fd, qint64 size, const QString& path) {
     constexpr qint64 kPart = 1 << 20;
     QByteArray bytes(size, Qt::Uninitialized);
     std::vector<qint64> got(static_cast<size_t>((size + kPart - 1) / kPart));
@@ -150,8 +152,8 @@ QByteArray readPrefix(int fd, qint64 size, const QString& path) {
         const qint64 begin = part * kPart;
         const qint64 length = std::min(kPart, size - begin);
         while (got[at] < length) {
-            const ssize_t n = ::pread(fd, bytes.data() + begin + got[at],
-                                      static_cast<size_t>(length - got[at]), begin + got[at]);
+            const ssize_t n = calls.pread(fd, bytes.data() + begin + got[at],
+                                          static_cast<size_t>(length - got[at]), begin + got[at]);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -244,71 +246,170 @@ QString BoxFile::compactionFileName(const QString& name) {
 
 BoxFile::~BoxFile() {
     if (m_fd >= 0) {
-        ::close(m_fd);
+        m_calls->close(m_fd);
     }
     if (m_lockFd >= 0) {
-        ::close(m_lockFd);
+        m_calls->close(m_lockFd);
+    }
+}
+
+QString BoxFile::damagedFilePrefix(const QString& name) {
+    return dataFileName(name) + QStringLiteral(".damaged-");
+}
+
+void BoxFile::lock(const QString& name) {
+    FileCalls& calls = *m_calls;
+    // A closing agent deletes the lock file while it still holds it. Whoever opened that file
+    // just before and locks it once it is gone holds a lock nobody else can see, so the lock
+    // counts only while the path still names the file that was locked.
+    constexpr int kAttempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        const int fd = openPrivate(calls, m_lockPath, O_RDWR | O_CREAT);
+        if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            calls.close(fd);
+            if (err == EWOULDBLOCK) {
+                throw StoreError(StoreError::Kind::Locked,
+                                 QStringLiteral("The box %1 is in use by another process (%2).")
+                                     .arg(name, m_lockPath));
+            }
+            fail(QStringLiteral("Could not lock"), m_lockPath, err);
+        }
+        struct stat held {};
+        struct stat named {};
+        if (calls.fstat(fd, &held) != 0) {
+            const int err = errno;
+            calls.close(fd);
+            fail(QStringLiteral("Could not lock"), m_lockPath, err);
+        }
+        const bool current = calls.stat(native(m_lockPath).constData(), &named) == 0 &&
+                             named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+        if (current) {
+            m_lockFd = fd;
+            return;
+        }
+        calls.close(fd);
+        if (attempt == kAttempts) {
+            throw StoreError(StoreError::Kind::Locked,
+                             QStringLiteral("The lock file of the box %1 keeps changing (%2).")
+                                 .arg(name, m_lockPath));
+        }
+    }
+}
+
+void BoxFile::keepDamagedTail(const QString& name, QByteArrayView tail, qint64 from, qint64 nowMs) {
+    FileCalls& calls = *m_calls;
+    const QString prefix = damagedFilePrefix(name);
+    QString path;
+    int fd = -1;
+    // Two repairs within one millisecond take the next free name.
+    for (qint64 stamp = nowMs; fd < 0 && stamp < nowMs + 1000; ++stamp) {
+        path = m_directory + u'/' + prefix + QString::number(stamp);
+        fd = calls.open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            fail(QStringLiteral("Could not keep the damaged tail in"), path, errno);
+        }
+    }
+    if (fd < 0) {
+        fail(QStringLiteral("Could not keep the damaged tail in"), path, EEXIST);
+    }
+    try {
+        if (calls.fchmod(fd, 0600) != 0) {
+            fail(QStringLiteral("Could not make private"), path, errno);
+        }
+        writeAll(calls, fd, tail.data(), tail.size(), 0, path);
+        dataSync(calls, fd, path);
+    } catch (const StoreError&) {
+        calls.close(fd);
+        calls.unlink(native(path).constData());
+        throw;
+    }
+    calls.close(fd);
+    syncDirectory(calls, m_directory);
+    qInfo().noquote() << QStringLiteral("[Store] Kept the damaged tail of %1 (%2 bytes from byte "
+                                        "%3) in %4")
+                             .arg(name)
+                             .arg(tail.size())
+                             .arg(from)
+                             .arg(path);
+
+    // Repeated damage must not fill the disk: only the newest few are kept.
+    std::vector<std::pair<qint64, QString>> kept;
+    const QStringList entries = QDir(m_directory).entryList({prefix + u'*'}, QDir::Files);
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const qint64 stamp = entry.mid(prefix.size()).toLongLong(&ok);
+        if (ok) {
+            kept.emplace_back(stamp, entry);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    for (size_t i = 0; i + kKeptDamagedTails < kept.size(); ++i) {
+        calls.unlink(native(m_directory + u'/' + kept[i].second).constData());
     }
 }
 
 std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& name,
                                        const CodecRegistry& codecs, int typeId,
-                                       BoxReader::Loaded& loaded, const BoxReader::Adopt& adopt) {
+                                       BoxReader::Loaded& loaded, const BoxReader::Adopt& adopt,
+                                       const Options& options) {
     std::unique_ptr<BoxFile> box(new BoxFile);
+    FileCalls& calls = options.calls != nullptr ? *options.calls : FileCalls::system();
+    box->m_calls = &calls;
     box->m_directory = directory;
     box->m_dataPath = directory + u'/' + dataFileName(name);
     box->m_lockPath = directory + u'/' + lockFileName(name);
     box->m_compactionPath = directory + u'/' + compactionFileName(name);
 
-    makePrivateDirectory(directory);
+    makePrivateDirectory(calls, directory);
 
     // Lock before touching the data or compaction file, so a second agent never renames or
     // deletes files that the first one is using.
-    box->m_lockFd = openPrivate(box->m_lockPath, O_RDWR | O_CREAT);
-    if (::flock(box->m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        if (err == EWOULDBLOCK) {
-            throw StoreError(StoreError::Kind::Locked,
-                             QStringLiteral("The box %1 is in use by another process (%2).")
-                                 .arg(name, box->m_lockPath));
-        }
-        fail(QStringLiteral("Could not lock"), box->m_lockPath, err);
-    }
+    box->lock(name);
 
-    const bool hasData = exists(box->m_dataPath);
-    const bool hasCompaction = exists(box->m_compactionPath);
+    const bool hasData = exists(calls, box->m_dataPath);
+    const bool hasCompaction = exists(calls, box->m_compactionPath);
     if (!hasData && hasCompaction) {
         qInfo().noquote() << "Restoring compacted file.";
-        if (::rename(native(box->m_compactionPath).constData(),
-                     native(box->m_dataPath).constData()) != 0) {
+        if (calls.rename(native(box->m_compactionPath).constData(),
+                         native(box->m_dataPath).constData()) != 0) {
             fail(QStringLiteral("Could not restore"), box->m_compactionPath, errno);
         }
-        syncDirectory(directory);
+        syncDirectory(calls, directory);
     } else if (hasData && hasCompaction) {
-        if (::unlink(native(box->m_compactionPath).constData()) != 0) {
+        if (calls.unlink(native(box->m_compactionPath).constData()) != 0) {
             fail(QStringLiteral("Could not delete"), box->m_compactionPath, errno);
         }
     }
 
-    box->m_fd = openPrivate(box->m_dataPath, O_RDWR | O_CREAT);
+    box->m_fd = openPrivate(calls, box->m_dataPath, O_RDWR | O_CREAT);
     if (!hasData && !hasCompaction) {
-        syncDirectory(directory);
+        syncDirectory(calls, directory);
     }
     struct stat st {};
-    if (::fstat(box->m_fd, &st) != 0) {
+    if (calls.fstat(box->m_fd, &st) != 0) {
         fail(QStringLiteral("Could not read"), box->m_dataPath, errno);
     }
     {
-        const QByteArray bytes = readPrefix(box->m_fd, st.st_size, box->m_dataPath);
+        const QByteArray bytes = readPrefix(calls, box->m_fd, st.st_size, box->m_dataPath);
         loaded = BoxReader::load(bytes, codecs, typeId, adopt);
+        if (loaded.damaged) {
+            qInfo().noquote() << "Recovering corrupted box.";
+            try {
+                box->keepDamagedTail(name, QByteArrayView(bytes).sliced(loaded.validLength),
+                                     loaded.validLength, options.nowMs);
+            } catch (const StoreError& e) {
+                // The agent must start even on a full disk; the cut goes ahead.
+                qWarning().noquote() << QStringLiteral("[Store] ") + e.message();
+            }
+        }
     }
     box->m_size = loaded.validLength;
     if (loaded.damaged) {
-        qInfo().noquote() << "Recovering corrupted box.";
-        if (::ftruncate(box->m_fd, loaded.validLength) != 0) {
+        if (calls.ftruncate(box->m_fd, loaded.validLength) != 0) {
             fail(QStringLiteral("Could not shorten"), box->m_dataPath, errno);
         }
-        dataSync(box->m_fd, box->m_dataPath);
+        dataSync(calls, box->m_fd, box->m_dataPath);
     }
     return box;
 }
@@ -323,10 +424,10 @@ void BoxFile::append(const QByteArray& frames) {
                              .arg(m_dataPath));
     }
     try {
-        writeAll(m_fd, frames.constData(), frames.size(), m_size, m_dataPath);
-        dataSync(m_fd, m_dataPath);
+        writeAll(*m_calls, m_fd, frames.constData(), frames.size(), m_size, m_dataPath);
+        dataSync(*m_calls, m_fd, m_dataPath);
     } catch (const StoreError&) {
-        if (::ftruncate(m_fd, m_size) != 0 || ::fdatasync(m_fd) != 0) {
+        if (m_calls->ftruncate(m_fd, m_size) != 0 || m_calls->fdatasync(m_fd) != 0) {
             m_broken = true;
         }
         throw;
@@ -338,21 +439,22 @@ void BoxFile::compact() {
     if (m_fd < 0 || m_broken) {
         return;
     }
+    FileCalls& calls = *m_calls;
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0) {
+    if (calls.fstat(m_fd, &st) != 0) {
         fail(QStringLiteral("Could not read"), m_dataPath, errno);
     }
     const MappedFile mapped(m_fd, std::min<qint64>(st.st_size, m_size), m_dataPath);
     const QByteArrayView data = mapped.view();
     const std::vector<FrameSpan> live = liveFrames(data, m_size);
 
-    const int out = openPrivate(m_compactionPath, O_WRONLY | O_CREAT | O_TRUNC);
+    const int out = openPrivate(calls, m_compactionPath, O_WRONLY | O_CREAT | O_TRUNC);
     qint64 written = 0;
     try {
         QByteArray buffer;
         buffer.reserve(kCompactionBufferSize * 2);
         const auto flush = [&] {
-            writeAll(out, buffer.constData(), buffer.size(), written, m_compactionPath);
+            writeAll(calls, out, buffer.constData(), buffer.size(), written, m_compactionPath);
             written += buffer.size();
             buffer.clear();
         };
@@ -363,39 +465,39 @@ void BoxFile::compact() {
             }
         }
         flush();
-        dataSync(out, m_compactionPath);
+        dataSync(calls, out, m_compactionPath);
     } catch (const StoreError&) {
-        ::close(out);
-        ::unlink(native(m_compactionPath).constData());
+        calls.close(out);
+        calls.unlink(native(m_compactionPath).constData());
         throw;
     }
-    ::close(out);
-    if (::rename(native(m_compactionPath).constData(), native(m_dataPath).constData()) != 0) {
+    calls.close(out);
+    if (calls.rename(native(m_compactionPath).constData(), native(m_dataPath).constData()) != 0) {
         const int err = errno;
-        ::unlink(native(m_compactionPath).constData());
+        calls.unlink(native(m_compactionPath).constData());
         fail(QStringLiteral("Could not replace"), m_dataPath, err);
     }
     // From here the new file is the data file, whatever happens to the folder flush.
-    const int fresh = ::open(native(m_dataPath).constData(), O_RDWR | O_CLOEXEC);
+    const int fresh = calls.open(native(m_dataPath).constData(), O_RDWR | O_CLOEXEC, 0);
     if (fresh < 0) {
         m_broken = true;
         fail(QStringLiteral("Could not reopen"), m_dataPath, errno);
     }
-    ::close(m_fd);
+    calls.close(m_fd);
     m_fd = fresh;
     m_size = written;
-    syncDirectory(m_directory);
+    syncDirectory(calls, m_directory);
 }
 
 void BoxFile::close() {
     if (m_fd >= 0) {
-        ::close(m_fd);
+        m_calls->close(m_fd);
         m_fd = -1;
     }
     if (m_lockFd >= 0) {
         // Delete while still holding the lock, so no other agent can lock the old file meanwhile.
-        ::unlink(native(m_lockPath).constData());
-        ::close(m_lockFd);
+        m_calls->unlink(native(m_lockPath).constData());
+        m_calls->close(m_lockFd);
         m_lockFd = -1;
     }
 }

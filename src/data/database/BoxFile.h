@@ -1,12 +1,18 @@
 #pragma once
 
 #include "BoxReader.h"
+#include "FileCalls.h"
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
 
 namespace lumetra {
+
+struct BoxFileOptions {
+    FileCalls* calls = nullptr; // the real calls when none
+    qint64 nowMs = 0;           // names the file that keeps a damaged tail
+};
 
 // The files of one box: data file, lock file and compaction file. Not thread-safe; a box
 // uses it from one worker thread at a time, so no disk wait ever lands on the event loop.
@@ -15,11 +21,18 @@ public:
     ~BoxFile();
     Q_DISABLE_COPY_MOVE(BoxFile)
 
-    // Locks the box, restores or creates its data file, reads it and cuts off a damaged tail.
+    using Options = BoxFileOptions;
+
+    // How many files with damaged tails are kept beside one box; older ones are removed.
+    static constexpr size_t kKeptDamagedTails = 5;
+
+    // Locks the box, restores or creates its data file and reads it. A damaged tail is first
+    // copied to a file of its own beside the box, then cut off.
     static std::unique_ptr<BoxFile> open(const QString& directory, const QString& name,
                                          const CodecRegistry& codecs, int typeId,
                                          BoxReader::Loaded& loaded,
-                                         const BoxReader::Adopt& adopt = {});
+                                         const BoxReader::Adopt& adopt = {},
+                                         const Options& options = {});
 
     // Appends the frames and flushes them to stable storage. On failure the file is cut
     // back to where it was, so a later write never lands behind a torn frame.
@@ -37,9 +50,16 @@ public:
     static QString dataFileName(const QString& name);
     static QString lockFileName(const QString& name);
     static QString compactionFileName(const QString& name);
+    // The damaged tails of a box are kept as this prefix followed by the epoch milliseconds.
+    static QString damagedFilePrefix(const QString& name);
 
 private:
     BoxFile() = default;
+
+    void lock(const QString& name);
+    void keepDamagedTail(const QString& name, QByteArrayView tail, qint64 from, qint64 nowMs);
+
+    FileCalls* m_calls = nullptr;
 
     QString m_directory;
     QString m_dataPath;

@@ -51,8 +51,8 @@ QCoro::Task<void> LocalDatabase::initialize() {
     };
     std::vector<QCoro::Task<std::shared_ptr<BoxBase>>> opening;
     for (const auto& [name, typeId] : boxes) {
-        opening.push_back(
-            BoxBase::open(m_homeDirectory, QString::fromLatin1(name), m_codecs, typeId));
+        opening.push_back(BoxBase::open(m_homeDirectory, QString::fromLatin1(name), m_codecs,
+                                        typeId, {.calls = m_fileCalls, .clock = &m_clock}));
     }
     std::optional<StoreError> firstError;
     for (size_t i = 0; i < opening.size(); ++i) {

@@ -44,6 +44,8 @@ public:
     // The open box of that (case-insensitive) name; fails once the store is closed.
     std::shared_ptr<BoxBase> box(const QString& name) const;
     QString homeDirectory() const { return m_homeDirectory; }
+    // The calls the boxes reach their files through; set before initialize, for tests.
+    void setFileCalls(FileCalls* calls) { m_fileCalls = calls; }
     Clock& clock() const { return m_clock; }
 
 private:
@@ -54,6 +56,7 @@ private:
 
     QString m_homeDirectory;
     Clock& m_clock;
+    FileCalls* m_fileCalls = nullptr;
     std::shared_ptr<CodecRegistry> m_codecs;
     std::map<QString, std::shared_ptr<BoxBase>> m_boxes;
     bool m_closed = false;

@@ -1,7 +1,7 @@
 #include "ProjectsApi.h"
 
+#include "ProjectListReader.h"
 #include "core/utils/JsonText.h"
-#include "data/models/WireFormatError.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -23,30 +23,6 @@ QString bodyText(const QJsonValue& body) {
     return JsonText::toText(body).value_or(QStringLiteral("null"));
 }
 
-QList<ProjectModel> readProjects(const QJsonValue& body) {
-    if (!body.isArray()) {
-        throw WireFormatError(QStringLiteral("The project list is not a list."));
-    }
-    const QJsonArray list = body.toArray();
-    qInfo().noquote() << QStringLiteral("[PROJECTS] project count=%1").arg(list.size());
-    QList<ProjectModel> projects;
-    for (const QJsonValue& element : list) {
-        if (!element.isObject()) {
-            throw WireFormatError(QStringLiteral("A project is not an object."));
-        }
-        const QJsonObject object = element.toObject();
-        const QJsonValue tasks = object.value(QStringLiteral("tasks"));
-        qInfo().noquote() << QStringLiteral("[PROJECTS]   → \"%1\" (id=%2) tasks=%3")
-                                 .arg(JsonText::toText(object.value(QStringLiteral("TITLE")))
-                                          .value_or(QStringLiteral("null")),
-                                      JsonText::toText(object.value(QStringLiteral("PROJECT_ID")))
-                                          .value_or(QStringLiteral("null")))
-                                 .arg(tasks.isArray() ? tasks.toArray().size() : 0);
-        projects.append(ProjectModel::fromJson(object));
-    }
-    return projects;
-}
-
 } // namespace
 
 QCoro::Task<QList<ProjectModel>> ProjectsApi::getMyProjects() {
@@ -56,7 +32,7 @@ QCoro::Task<QList<ProjectModel>> ProjectsApi::getMyProjects() {
         const HttpResponse reply = co_await client->get(kPath);
         qInfo().noquote() << QStringLiteral("[PROJECTS] status=%1").arg(reply.status);
         qInfo().noquote() << QStringLiteral("[PROJECTS] raw response=") + bodyText(reply.body);
-        co_return readProjects(reply.body);
+        co_return ProjectListReader::read(reply.body);
     } catch (const std::exception& e) {
         qInfo().noquote() << QStringLiteral("[PROJECTS] ERROR: ") + QString::fromUtf8(e.what());
         // No stack traces in this build: name where the failure surfaced instead.

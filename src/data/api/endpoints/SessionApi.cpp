@@ -1,5 +1,6 @@
 #include "SessionApi.h"
 
+#include "SessionListReader.h"
 #include "core/utils/JsonText.h"
 #include "data/models/WireFormatError.h"
 
@@ -32,10 +33,7 @@ QCoro::Task<void> SessionApi::updateSession(QJsonObject body) {
 QCoro::Task<QJsonArray> SessionApi::syncSessions() {
     std::shared_ptr<ApiClient> client = m_client;
     const HttpResponse reply = co_await client->get(QStringLiteral("/lumetra/session/sync/"));
-    if (!reply.body.isArray()) {
-        throw WireFormatError(QStringLiteral("The session list is not a list."));
-    }
-    co_return reply.body.toArray();
+    co_return SessionListReader::read(reply.body);
 }
 
 } // namespace lumetra

@@ -1,8 +1,8 @@
 #include "SessionsDao.h"
 
 #include "RetentionPolicy.h"
+#include "ServerSessionReader.h"
 #include "core/Clock.h"
-#include "core/utils/JsonText.h"
 #include "data/database/LocalDatabase.h"
 
 #include <QJsonDocument>
@@ -228,25 +228,7 @@ bool SessionsDao::hasSessionsToday(const QString& employeeId) const {
 }
 
 std::optional<QDateTime> SessionsDao::parseServerTime(const QJsonValue& value) {
-    const std::optional<QString> raw = JsonText::toText(value);
-    if (!raw) {
-        return std::nullopt;
-    }
-    QString text = *raw;
-    const qsizetype blank = text.indexOf(u' ');
-    if (blank >= 0) {
-        text[blank] = u'T';
-    }
-    // A zone designator ends the time part: Z, or a sign with hh, hhmm or hh:mm.
-    static const QRegularExpression zone(QStringLiteral("T.*(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
-    if (!zone.match(text).hasMatch()) {
-        text += u'Z';
-    }
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid()) {
-        return std::nullopt;
-    }
-    return parsed.toLocalTime();
+    return ServerSessionReader::parseTime(value);
 }
 
 QCoro::Task<void> SessionsDao::seedFromServer(QJsonArray items, QString employeeId) {
@@ -275,51 +257,12 @@ QCoro::Task<void> SessionsDao::seedFromServer(QJsonArray items, QString employee
     }
 }
 
-QCoro::Task<void> SessionsDao::seedOne(const QJsonValue& itemValue, const QString& employeeId) {
-    if (!itemValue.isObject()) {
+QCoro::Task<void> SessionsDao::seedOne(const QJsonValue& item, const QString& employeeId) {
+    std::shared_ptr<EmpSessionModel> record =
+        ServerSessionReader::readSeed(item, employeeId, nowMs());
+    if (!record) {
         co_return;
     }
-    const QJsonObject item = itemValue.toObject();
-    const std::optional<QDateTime> start =
-        parseServerTime(item.value(QStringLiteral("start_time")));
-    if (!start) {
-        co_return;
-    }
-    const std::optional<QDateTime> end = parseServerTime(item.value(QStringLiteral("end_time")));
-
-    qint64 duration = 0;
-    if (!end) {
-        const QJsonValue minutes = item.value(QStringLiteral("session_duration"));
-        if (JsonText::isInteger(minutes)) {
-            duration = minutes.toInteger() * 60;
-        } else if (!minutes.isNull() && !minutes.isUndefined()) {
-            co_return;
-        }
-    } else {
-        duration = (end->toMSecsSinceEpoch() - start->toMSecsSinceEpoch()) / 1000;
-    }
-
-    QJsonValue task = item.value(QStringLiteral("task_id"));
-    if (task.isObject()) {
-        task = task.toObject().value(QStringLiteral("task_id"));
-    }
-    const QJsonValue typeValue = item.value(QStringLiteral("session_type"));
-    QString type = kWork;
-    if (typeValue.isString()) {
-        type = typeValue.toString().toUpper();
-    } else if (!typeValue.isNull() && !typeValue.isUndefined()) {
-        co_return;
-    }
-
-    auto record = std::make_shared<EmpSessionModel>(
-        nowMs(), employeeId, JsonText::toText(item.value(QStringLiteral("project"))), type,
-        start->toMSecsSinceEpoch(), JsonText::toText(task), nowMs());
-    if (end) {
-        record->endTimeMs = end->toMSecsSinceEpoch();
-    }
-    record->durationSeconds = duration;
-    record->syncToServer = 1;
-    record->serverSessionId = JsonText::toText(item.value(QStringLiteral("session_id")));
     Box<EmpSessionModel> b = box();
     co_await b.add(std::move(record));
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/database/models/EmpSessionModel.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace lumetra {
+
+// Reads the server's session list items into records. Plain functions over JSON, apart from
+// the store, so the fuzz targets reach them without a box.
+class ServerSessionReader final {
+public:
+    ServerSessionReader() = delete;
+
+    // A server date-time as local time: "Z", "+hh:mm" and "-hh:mm" are honoured, a time
+    // without a zone is UTC, the first blank may stand for "T"; anything else is none.
+    static std::optional<QDateTime> parseTime(const QJsonValue& value);
+
+    // The record a seeded item becomes, or none when the item is to be skipped (not an
+    // object, no readable start, a duration or type of the wrong kind).
+    static std::shared_ptr<EmpSessionModel> readSeed(const QJsonValue& item,
+                                                     const QString& employeeId, qint64 nowMs);
+};
+
+} // namespace lumetra
