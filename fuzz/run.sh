@@ -21,14 +21,19 @@ rm -rf "$seeds"
 "$build/fuzz/make_seeds" "$seeds"
 
 status=0
-for target in fuzz_box_file fuzz_record_frame; do
+for target in fuzz_box_file fuzz_record_frame fuzz_appcast fuzz_zip_extract; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   mkdir -p "$corpus" "$artifacts"
   echo "== $target: $seconds s"
   # New inputs go to the first folder only; the seeds stay as generated.
+  # Generated seeds for the store's targets, committed ones for the updater's.
+  seed_dirs=()
+  for dir in "$seeds/$target" "$root/fuzz/seeds/$target"; do
+    if [ -d "$dir" ]; then seed_dirs+=("$dir"); fi
+  done
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$artifacts/" "$corpus" "$seeds/$target"; then
+      -artifact_prefix="$artifacts/" "$corpus" "${seed_dirs[@]}"; then
     echo "== $target FAILED: see $artifacts" >&2
     status=1
   fi

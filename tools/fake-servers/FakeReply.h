@@ -13,6 +13,10 @@ struct FakeReply {
         Drop, // not a byte: the connection closes
         Cut,  // a reply head, then the connection closes in the middle of the body
         Hang, // nothing, and the connection stays open
+        // the reply in ten pieces, delayMs apart
+        Trickle,
+        // the head announces the whole body, half of it comes, then the connection closes
+        Short,
     };
 
     int status = 200;

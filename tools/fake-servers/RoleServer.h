@@ -4,9 +4,9 @@
 #include "FakeRequest.h"
 
 #include <QAbstractHttpServer>
+#include <QPointer>
+#include <QTcpSocket>
 #include <functional>
-
-class QTcpSocket;
 
 namespace lumetra::fake {
 
@@ -27,7 +27,9 @@ protected:
 
 private:
     static FakeRequest copy(const QHttpServerRequest& request);
+    static QByteArray head(const FakeReply& reply);
     static void write(QTcpSocket* socket, const FakeReply& reply);
+    static void writeInPieces(const QPointer<QTcpSocket>& socket, const FakeReply& reply);
 
     Handler m_handler;
 };
