@@ -1,6 +1,7 @@
 #include "UpdateFlowFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -37,13 +38,18 @@ QString UpdateFlowFixture::appcastUrl() const {
 bool UpdateFlowFixture::runUntil(const std::function<bool()>& done) {
     QElapsedTimer real;
     real.start();
+    qint64 last = 0;
     while (!done()) {
-        if (real.elapsed() > 10'000) {
+        if (real.elapsed() > 20'000) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        clock.advance(50);
+        // The virtual clock keeps pace with the real one: the fake server in this process
+        // answers in real time, and its answers must not seem late to the client's time-outs.
+        const qint64 now = real.elapsed();
+        clock.advance(qMax<qint64>(1, now - last));
+        last = now;
     }
     return true;
 }

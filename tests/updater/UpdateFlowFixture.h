@@ -19,7 +19,7 @@ struct UpdateFlowFixture {
                                const QString& version = QStringLiteral("0.1.0"));
     ~UpdateFlowFixture();
 
-    // Turns the event loop, and the virtual clock with it, until done() or ten real seconds.
+    // Turns the event loop, and the virtual clock with it, until done() or twenty real seconds.
     bool runUntil(const std::function<bool()>& done);
     // Lets the flow settle: a few turns with nothing expected.
     void settle();

@@ -8,6 +8,7 @@
 #include "services/updater/LoadingDialog.h"
 #include "services/updater/UpdateAvailableDialog.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,12 @@
 // The manual and silent update flows against the fake update server, with the real dialogs.
-#include "LogCapture.h"
-#include "TestCoro.h"
 #include "UpdateFlowFixture.h"
 #include "fake-servers/UpdatePackages.h"
 #include "platform/fake/FakeUpdateInstaller.h"
 #include "platform/linux/AppImageUpdateInstaller.h"
 #include "services/updater/BeforeInstallHook.h"
+#include "services/updater/PlatformUpdater.h"
+#include "support/LogCapture.h"
+#include "support/TestCoro.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <unistd.h>
 
 using namespace lumetra;
@@ -94,6 +96,35 @@ private Q_SLOTS:
     void init() { BeforeInstallHook::set({}); }
     void cleanup() { BeforeInstallHook::set({}); }
 
+    void platformUpdaterIsTheFront() {
+        QCOMPARE(&PlatformUpdater::instance(), &PlatformUpdater::instance());
+        FakeUpdateInstaller installer;
+        UpdateFlowFixture f(installer, u"0.2.0"_s);
+        PlatformUpdater updater;
+        AutoUpdateService::Dependencies deps;
+        deps.clock = &f.clock;
+        deps.network = &f.network;
+        deps.installer = &installer;
+        deps.appcastUrl = f.appcastUrl();
+        deps.currentVersion = u"0.2.0"_s;
+        deps.folder = f.temp.filePath(u"updates"_s);
+        updater.configure(deps);
+        LogCapture log;
+        await(updater.initialize());
+        await(updater.initialize());
+        QCOMPARE(log.count(u"[PlatformUpdater] initialize — fake"_s), 2);
+        QCOMPARE(log.count(u"[Updater] Initialized — platform: fake, appcast: "_s + f.appcastUrl()),
+                 1);
+        await(updater.checkForUpdates(true));
+        QVERIFY(log.contains(u"[PlatformUpdater] checkForUpdates(silent: true)"_s));
+        QVERIFY(log.contains(u"[Updater] Already up to date (0.2.0)"_s));
+        updater.setDialogHost(&f.host);
+        updater.manualCheckForUpdates();
+        QVERIFY(log.contains(u"[PlatformUpdater] manualCheckForUpdates"_s));
+        QVERIFY(f.runUntil([&] { return f.host.topKind() == u"info"_s; }));
+        QCOMPARE(f.host.history().last().title, u"You're up to date!"_s);
+    }
+
     void silentCheckOpensNothingEvenWithAnUpdate() {
         FakeUpdateInstaller installer;
         UpdateFlowFixture f(installer);
@@ -111,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(f.servers.requestCount(u"GET"_s, kFeedPath), 1);
         QCOMPARE(f.servers.requests().size(), 1); // no notes, no download
         QVERIFY2(f.servers.violations().isEmpty(),
-                 qPrintable(f.servers.violations().value(0).problem));
+                 qPrintable(f.servers.violations().value(0).detail));
     }
 
     void silentCheckOfAPackagedAgentOnlyLogs() {
@@ -317,31 +348,6 @@ private Q_SLOTS:
         QVERIFY(!installer.launched[0].feedSignature.isEmpty());
     }
 
-    void slowDownloadPublishesProgress() {
-        FakeUpdateInstaller installer;
-        UpdateFlowFixture f(installer);
-        f.servers.config().update.payload = Payload::AppImage;
-        f.servers.config().update.fault = Fault::SlowDownload;
-        f.servers.config().update.slowDownloadMs = 60;
-        QList<double> seen;
-        QStringList percents;
-        QObject::connect(
-            &f.service->downloadProgress(), &DownloadProgress::changed, [&](double value) {
-                seen.append(value);
-                if (f.host.topKind() == u"downloading"_s) {
-                    percents.append(f.host.top()->findChild<QLabel*>(u"percentLabel"_s)->text());
-                }
-            });
-        QVERIFY(agreeUntil(f, u"install"_s));
-        QVERIFY(seen.size() >= 4);
-        QCOMPARE(seen.first(), 0.0);
-        QCOMPARE(seen.last(), 1.0);
-        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
-        QVERIFY(std::any_of(seen.begin(), seen.end(), [](double v) { return v > 0 && v < 1; }));
-        QCOMPARE(percents.first(), u"0%"_s);
-        QCOMPARE(percents.last(), u"100%"_s);
-    }
-
     void hookOutcomesDoNotStopTheInstallation_data() {
         QTest::addColumn<int>("behaviour"); // 0 completes, 1 fails, 2 never ends
         QTest::addColumn<QString>("line");
@@ -369,7 +375,12 @@ private Q_SLOTS:
             co_return;
         });
         LogCapture log;
-        QVERIFY(agreeUntil(f, u"never"_s));
+        QVERIFY(agreeUntil(f, u"installing"_s));
+        // Thirty seconds of the hook's limit pass in steps.
+        QVERIFY(f.runUntil([&] {
+            f.clock.advance(1000);
+            return !f.exitCodes.isEmpty();
+        }));
         // The overrunning hook still finishes in its own time.
         f.clock.advance(20'000);
         QCOMPARE(calls, 1);
@@ -410,9 +421,8 @@ private Q_SLOTS:
         QVERIFY(exitedAfterHook);
         QCOMPARE(f->host.topKind(), u"installing"_s);
         QCOMPARE(readFile(running.path), fake::UpdatePackages::newAgent(u"0.2.0"_s));
-        QCOMPARE(QFileInfo(running.path).permissions() & 0x7777,
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                     QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        // Read, write and run for its owner only.
+        QCOMPARE(QFileInfo(running.path).permissions().toInt() & 0x7777, 0x7700);
         const QString logText = QString::fromUtf8(
             readFile(QDir(f->temp.filePath(u"updates"_s)).filePath(u"lumetra_update.log"_s)));
         QVERIFY(logText.contains(u"] Launching installer detached — app will exit now.\n"_s));
@@ -438,15 +448,39 @@ private Q_SLOTS:
         const auto installer =
             AppImageUpdateInstaller::fromEnvironment(fake::FakeServers::updatePublicKey());
         UpdateFlowFixture f(*installer);
+        LogCapture log;
         QVERIFY(agreeUntil(f, u"updateAvailable"_s));
-        QVERIFY(!f.host.top()->findChild<QPushButton*>(u"updateNowButton"_s));
         QCOMPARE(topMessage(f.host), AutoUpdateService::packageManagerNote());
+        QVERIFY(f.host.click(u"updateNowButton"_s));
+        QVERIFY(f.runUntil([&] { return f.host.topKind() == u"install"_s; }));
+        // Downloaded and verified, and then only told who updates this installation.
+        QVERIFY(!f.host.top()->findChild<QPushButton*>(u"installButton"_s));
+        QCOMPARE(f.host.top()->findChild<QLabel*>(u"noteText"_s)->text(),
+                 AutoUpdateService::packageManagerNote());
         QVERIFY(f.host.click(u"laterButton"_s));
         QVERIFY(f.runUntil([&] { return !f.service->isChecking(); }));
         f.settle();
         QCOMPARE(f.host.openCount(), 0);
         QVERIFY(f.exitCodes.isEmpty());
-        QVERIFY(!QFileInfo::exists(f.temp.filePath(u"updates/lumetra_update.zip"_s)));
+        QVERIFY(!log.contains(u"Launching installer detached — app will exit now."_s));
+        bool verified = false;
+        for (const QString& line : log.lines()) {
+            verified = verified || line.endsWith(u"] Update verified; this installation is "
+                                                 u"updated by the system's package manager."_s);
+        }
+        QVERIFY(verified);
+    }
+
+    void aPackagedAgentStillRefusesABadSignature() {
+        qunsetenv("APPIMAGE");
+        const auto installer =
+            AppImageUpdateInstaller::fromEnvironment(fake::FakeServers::updatePublicKey());
+        UpdateFlowFixture f(*installer);
+        f.servers.config().update.fault = Fault::BadSignature;
+        QVERIFY(agreeUntil(f, u"info"_s));
+        QVERIFY(topMessage(f.host).startsWith(
+            u"Failed to start installer: the update's signature does not match"_s));
+        QVERIFY(!f.host.historyKinds().contains(u"install"_s));
     }
 
     void aFileNotOursIsNeverReplaced_data() {

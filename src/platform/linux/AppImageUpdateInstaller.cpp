@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -70,32 +71,39 @@ void AppImageUpdateInstaller::launch(const Launch& launch) {
 
     // A private copy beside the running file: checked, made executable and renamed from there,
     // so the file that gets started is the one that was verified.
-    QTemporaryFile copy(running.absolutePath() + QStringLiteral("/.lumetra-update-XXXXXX"));
-    if (!copy.open()) {
-        fail(QStringLiteral("cannot write beside %1: %2").arg(target, copy.errorString()));
+    auto copy = std::make_unique<QTemporaryFile>(running.absolutePath() +
+                                                 QStringLiteral("/.lumetra-update-XXXXXX"));
+    if (!copy->open()) {
+        fail(QStringLiteral("cannot write beside %1: %2").arg(target, copy->errorString()));
     }
-    copyInto(launch.installerPath, copy);
+    copyInto(launch.installerPath, *copy);
     const bool downloadIsInstaller = QFileInfo(launch.downloadPath).canonicalFilePath() ==
                                      QFileInfo(launch.installerPath).canonicalFilePath();
     Launch checked = launch;
     if (downloadIsInstaller) {
-        checked.downloadPath = copy.fileName();
+        checked.downloadPath = copy->fileName();
     }
     verify(checked);
-    copy.close();
+    copy->close();
 
-    if (!QFile::setPermissions(copy.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner)) {
-        fail(QStringLiteral("cannot make %1 executable").arg(copy.fileName()));
+    if (!QFile::setPermissions(copy->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner)) {
+        fail(QStringLiteral("cannot make %1 executable").arg(copy->fileName()));
     }
     // rename() replaces the running file in one step; the old one lives on until it exits.
-    if (std::rename(QFile::encodeName(copy.fileName()).constData(),
+    if (std::rename(QFile::encodeName(copy->fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0) {
         fail(QStringLiteral("cannot put the update in place of %1").arg(target));
     }
-    copy.setAutoRemove(false);
-    if (!QProcess::startDetached(target, {}, running.absolutePath())) {
-        fail(QStringLiteral("cannot start %1").arg(target));
+    copy->setAutoRemove(false);
+    // A temporary file keeps its descriptor open after close(); an executable still open for
+    // writing cannot be started.
+    copy.reset();
+    QProcess process;
+    process.setProgram(target);
+    process.setWorkingDirectory(running.absolutePath());
+    if (!process.startDetached()) {
+        fail(QStringLiteral("cannot start %1: %2").arg(target, process.errorString()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "InstallDialog.h"
 #include "InstallingDialog.h"
 #include "LoadingDialog.h"
+#include "OneShotSignal.h"
 #include "UpdateAvailableDialog.h"
 #include "UpdateFolder.h"
 #include "UpdateHttpClient.h"
@@ -207,14 +208,21 @@ QCoro::Task<bool> AutoUpdateService::showUpdateAvailableDialog(QString feed, QSt
         },
         installable ? QString() : packageManagerNote());
     // A click outside closes it like "Later".
-    co_await untilClosed(showNonBlockingDialog(offer, true));
+    const QPointer<QWidget> shown = showNonBlockingDialog(offer, true);
+    co_await untilClosed(shown);
     co_return *started;
 }
 
 QCoro::Task<void> AutoUpdateService::untilClosed(QPointer<QWidget> dialog) {
-    if (dialog) {
-        co_await qCoro(dialog.data(), &QObject::destroyed);
+    if (!dialog) {
+        co_return;
     }
+    // Waiting on the dialog's own destroyed() would resume inside its destructor, where a
+    // guard on it already reads null: a separate signal carries the news to the event loop.
+    auto closed = std::make_shared<OneShotSignal>();
+    QObject::connect(dialog.data(), &QObject::destroyed, closed.get(),
+                     [closed] { closed->fireLater(); });
+    co_await qCoro(closed.get(), &OneShotSignal::fired);
 }
 
 QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed) {
@@ -332,7 +340,8 @@ QCoro::Task<void> AutoUpdateService::showInstallDialog(Download download, QStrin
             }
         },
         installable ? QString() : packageManagerNote());
-    co_await untilClosed(showNonBlockingDialog(dialog, false));
+    const QPointer<QWidget> shown = showNonBlockingDialog(dialog, false);
+    co_await untilClosed(shown);
     if (!self) {
         co_return;
     }
@@ -419,9 +428,10 @@ void AutoUpdateService::closeTopDialog() {
 }
 
 std::function<void()> AutoUpdateService::closer() {
-    return [self = QPointer<AutoUpdateService>(this)] {
-        if (self) {
-            self->closeTopDialog();
+    // The host owns its dialogs and outlives them; this service may not.
+    return [host = m_deps.dialogs] {
+        if (host) {
+            host->closeTopDialog();
         }
     };
 }

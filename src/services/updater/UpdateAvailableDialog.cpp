@@ -55,13 +55,13 @@ UpdateAvailableDialog::UpdateAvailableDialog(const QString& version, const QStri
     box->setFixedHeight(qMin(wanted, kNotesMaxHeight));
     column()->addWidget(box);
 
-    QList<QPushButton*> buttons{laterButton(std::move(later))};
-    if (installationNote.isEmpty()) {
-        buttons.append(dialogButton(QStringLiteral("Update Now"), QStringLiteral("updateNowButton"),
-                                    std::move(update)));
-    } else {
+    if (!installationNote.isEmpty()) {
         column()->addWidget(message(installationNote, true));
     }
+    const QList<QPushButton*> buttons{laterButton(std::move(later)),
+                                      dialogButton(QStringLiteral("Update Now"),
+                                                   QStringLiteral("updateNowButton"),
+                                                   std::move(update))};
     addButtonRow(buttons);
 }
 

@@ -6,7 +6,7 @@ namespace lumetra {
 
 // The offer: the new version, its notes in a box that scrolls when they are long, "Later" and
 // "Update Now". Where this installation is updated by the system's package manager, a note
-// says so and the only way on is "Later".
+// says so; the download can still be fetched and checked, but nothing is installed.
 class UpdateAvailableDialog final : public UpdateDialogFrame {
     Q_OBJECT
 
