@@ -23,7 +23,7 @@ rm -rf "$seeds"
 
 status=0
 for target in fuzz_box_file fuzz_record_frame fuzz_sign_in_reply fuzz_projects_reply \
-    fuzz_session_list_reply fuzz_seed_reply fuzz_window_title; do
+    fuzz_session_list_reply fuzz_seed_reply fuzz_window_title fuzz_appcast fuzz_zip_extract; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   mkdir -p "$corpus" "$artifacts"

@@ -13,6 +13,8 @@ PACKAGES=(
   # codecs and archives (libzip's CMake config wants its tools installed; libdeflate for the
   # store's per-frame CRC-32)
   zlib1g-dev libdeflate-dev libpng-dev libzip-dev zipcmp zipmerge ziptool
+  # update signatures (Ed25519) are checked with OpenSSL
+  libssl-dev
   # X11 platform code
   libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-shm0-dev
   libxcb-res0-dev libxcb-xfixes0-dev

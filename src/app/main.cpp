@@ -24,6 +24,7 @@
 #include "services/shutdown/ShutdownService.h"
 #include "services/sync/SyncService.h"
 #include "services/tray/TrayService.h"
+#include "services/updater/PlatformUpdater.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -108,6 +109,11 @@ int main(int argc, char* argv[]) {
         },
     });
     hooks.initTray = [&desktop] { return desktop.initTray(); };
+    hooks.checkForUpdates = []() -> QCoro::Task<void> {
+        PlatformUpdater& updater = PlatformUpdater::instance();
+        co_await updater.initialize();
+        co_await updater.checkForUpdates(true);
+    };
     hooks.initNotifications = [](QString) { return FreedesktopNotificationService::init(); };
     desktop.start();
 
@@ -148,11 +154,13 @@ int main(int argc, char* argv[]) {
     };
     hooks.makeFirstScreen = [&screens, &registry, &desktop](RootNavigator& navigator) {
         desktop.setDialogHost(&navigator);
+        PlatformUpdater::instance().setDialogHost(&navigator);
         screens = std::make_unique<Screens>(Screens::Dependencies{
             .navigator = navigator,
             .clock = Clock::system(),
             .auth = registry->authController(),
             .purge = [&registry] { return registry->syncService().purge(); },
+            .checkForUpdates = [] { PlatformUpdater::instance().manualCheckForUpdates(); },
             .hasTray = [&desktop] { return desktop.tray().isAvailable(); },
             .makeHome = [&registry](const ShellServices& shell) -> QWidget* {
                 return makeHomeScreen(*registry, shell);

@@ -12,19 +12,27 @@ class CoreTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void feedFolderNamesThisSystem() {
+        // The Windows build reads the feeds under "windows"; this Linux build under "linux".
+        QCOMPARE(AppConfig::updatePlatform(), QStringLiteral("linux"));
+    }
+
     void environmentSelectsHostsAndFeed() {
         AppConfig::setEnvironment(Environment::production);
         const QString production = AppConfig::apiBaseUrl();
-        QVERIFY(AppConfig::updateAppcastUrl().endsWith(
-            QStringLiteral("/releases/agent/windows/appcast.xml")));
+        QVERIFY(AppConfig::updateAppcastUrl().endsWith(QStringLiteral("/releases/agent/") +
+                                                       AppConfig::updatePlatform() +
+                                                       QStringLiteral("/appcast.xml")));
         AppConfig::setEnvironment(Environment::qa);
         QVERIFY(AppConfig::apiBaseUrl() != production);
-        QVERIFY(AppConfig::updateAppcastUrl().endsWith(
-            QStringLiteral("/releases/agent/windows/qa/appcast.xml")));
+        QVERIFY(AppConfig::updateAppcastUrl().endsWith(QStringLiteral("/releases/agent/") +
+                                                       AppConfig::updatePlatform() +
+                                                       QStringLiteral("/qa/appcast.xml")));
         AppConfig::setEnvironment(Environment::dev);
         QCOMPARE(AppConfig::apiBaseUrl(), production);
-        QVERIFY(AppConfig::updateAppcastUrl().endsWith(
-            QStringLiteral("/releases/agent/windows/dev/appcast.xml")));
+        QVERIFY(AppConfig::updateAppcastUrl().endsWith(QStringLiteral("/releases/agent/") +
+                                                       AppConfig::updatePlatform() +
+                                                       QStringLiteral("/dev/appcast.xml")));
         AppConfig::setEnvironment(Environment::production);
     }
 

@@ -14,6 +14,10 @@ struct FakeReply {
         Cut,  // a reply head, then the connection closes in the middle of the body
         Hang, // nothing, and the connection stays open
         Hold, // the whole reply, once the test releases it
+        // the reply in ten pieces, delayMs apart
+        Trickle,
+        // the head announces the whole body, half of it comes, then the connection closes
+        Short,
     };
 
     int status = 200;

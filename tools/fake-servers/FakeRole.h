@@ -5,7 +5,7 @@
 namespace lumetra::fake {
 
 // Each role listens on a port of its own, so a request sent to the wrong host fails.
-enum class FakeRole { Account, Api, Geo };
+enum class FakeRole { Account, Api, Geo, Update };
 
 inline QString roleName(FakeRole role) {
     switch (role) {
@@ -15,6 +15,8 @@ inline QString roleName(FakeRole role) {
         return QStringLiteral("api");
     case FakeRole::Geo:
         return QStringLiteral("geolocation");
+    case FakeRole::Update:
+        return QStringLiteral("update");
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeCompany.h"
+#include "UpdateFeed.h"
 
 #include <QString>
 
@@ -28,6 +29,7 @@ struct FakeServerConfig {
     // The session list gives "task_id" as {"task_id": ...} instead of the text received.
     bool sessionListTaskAsObject = false;
     GeoAnswer geo;
+    UpdateFeed update;
     // Reads token expiry and "received at" times; the system clock when null. Must outlive
     // the servers.
     const Clock* clock = nullptr;

@@ -7,6 +7,8 @@
 #include "RoleServer.h"
 #include "ServerState.h"
 #include "TokenStore.h"
+#include "UpdateRole.h"
+#include "UpdateSigningKey.h"
 #include "WireValidator.h"
 #include "core/Clock.h"
 
@@ -37,6 +39,10 @@ QString deliveryName(FakeReply::Delivery delivery) {
         return QStringLiteral("hanging");
     case FakeReply::Delivery::Hold:
         return QStringLiteral("held");
+    case FakeReply::Delivery::Trickle:
+        return QStringLiteral("trickling");
+    case FakeReply::Delivery::Short:
+        return QStringLiteral("cut short");
     }
     return {};
 }
@@ -58,7 +64,8 @@ FakeServers::FakeServers(FakeServerConfig config, QObject* parent)
     , m_account(std::make_unique<AccountRole>(m_config, *m_tokens))
     , m_api(std::make_unique<ApiRole>(m_config, clock(), *m_tokens, *m_state,
                                       [this] { Q_EMIT stateChanged(); }))
-    , m_geo(std::make_unique<GeoRole>(m_config)) {
+    , m_geo(std::make_unique<GeoRole>(m_config))
+    , m_update(std::make_unique<UpdateRole>(m_config)) {
     m_tokens->setAccessLifetimeMs(m_config.accessTokenLifetimeMs);
 }
 
@@ -69,9 +76,11 @@ const Clock& FakeServers::clock() const {
 }
 
 bool FakeServers::listen(const QHostAddress& address, quint16 accountPort, quint16 apiPort,
-                         quint16 geoPort) {
-    const std::array<std::pair<FakeRole, quint16>, 3> wanted{
-        {{FakeRole::Account, accountPort}, {FakeRole::Api, apiPort}, {FakeRole::Geo, geoPort}}};
+                         quint16 geoPort, quint16 updatePort) {
+    const std::array<std::pair<FakeRole, quint16>, 4> wanted{{{FakeRole::Account, accountPort},
+                                                              {FakeRole::Api, apiPort},
+                                                              {FakeRole::Geo, geoPort},
+                                                              {FakeRole::Update, updatePort}}};
     for (const auto& [role, wantedPort] : wanted) {
         delete m_servers[slot(role)];
         auto* server = new RoleServer(
@@ -106,6 +115,10 @@ quint16 FakeServers::port(FakeRole role) const {
 
 QString FakeServers::baseUrl(FakeRole role) const {
     return QStringLiteral("http://%1:%2").arg(m_host).arg(port(role));
+}
+
+QByteArray FakeServers::updatePublicKey() {
+    return demoUpdatePublicKey();
 }
 
 void FakeServers::setAccessTokenLifetimeMs(qint64 ms) {
@@ -187,12 +200,13 @@ FakeReply FakeServers::dispatch(FakeRole role, const FakeRequest& request) {
         }
     }
 
-    received.status = reply.delivery == FakeReply::Delivery::Send ? reply.status : 0;
+    const bool whole = reply.delivery == FakeReply::Delivery::Send ||
+                       reply.delivery == FakeReply::Delivery::Trickle;
+    received.status = whole ? reply.status : 0;
     m_received.append(received);
     if (m_config.logRequests) {
-        const QString outcome = reply.delivery == FakeReply::Delivery::Send
-                                    ? QString::number(reply.status)
-                                    : deliveryName(reply.delivery);
+        const QString outcome =
+            whole ? QString::number(reply.status) : deliveryName(reply.delivery);
         // Paths only: bodies and headers carry passwords and tokens.
         qInfo().noquote() << QStringLiteral("[FakeServers] %1 %2 %3 %4")
                                  .arg(roleName(role), request.method, request.path, outcome);
@@ -210,6 +224,8 @@ FakeReply FakeServers::handleByRole(FakeRole role, const FakeRequest& request,
         return m_api->handle(request, context);
     case FakeRole::Geo:
         return m_geo->handle(request, context);
+    case FakeRole::Update:
+        return m_update->handle(request, context);
     }
     return FakeReply::detail(404, QStringLiteral("Not found."));
 }

@@ -24,13 +24,15 @@ class AccountRole;
 class ApiRole;
 class FaultPlan;
 class GeoRole;
+class UpdateRole;
 class RoleServer;
 class ServerState;
 class TokenStore;
 
-// The company's servers for tests and demos: an account server, an API server and an
-// IP-geolocation service, each on its own port. It checks every body it receives against
-// the wire formats, keeps what it accepted, misbehaves on request and tells what it saw.
+// The company's servers for tests and demos: an account server, an API server, an
+// IP-geolocation service and an update server, each on its own port. It checks every body it
+// receives against the wire formats, keeps what it accepted, misbehaves on request and tells what
+// it saw.
 class FakeServers final : public QObject {
     Q_OBJECT
 
@@ -41,7 +43,7 @@ public:
 
     // Port 0 lets the system choose; false (see errorString) when a port is taken.
     bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 accountPort = 0,
-                quint16 apiPort = 0, quint16 geoPort = 0);
+                quint16 apiPort = 0, quint16 geoPort = 0, quint16 updatePort = 0);
     QString errorString() const { return m_error; }
     quint16 port(FakeRole role) const;
     // "http://127.0.0.1:<port>", no trailing slash.
@@ -49,6 +51,9 @@ public:
     QString accountBaseUrl() const { return baseUrl(FakeRole::Account); }
     QString apiBaseUrl() const { return baseUrl(FakeRole::Api); }
     QString geoBaseUrl() const { return baseUrl(FakeRole::Geo); }
+    QString updateBaseUrl() const { return baseUrl(FakeRole::Update); }
+    // The key the update server signs with (raw Ed25519, 32 bytes): test and demo only.
+    static QByteArray updatePublicKey();
 
     // Changes take effect from the next request.
     FakeServerConfig& config() { return m_config; }
@@ -112,8 +117,9 @@ private:
     std::unique_ptr<AccountRole> m_account;
     std::unique_ptr<ApiRole> m_api;
     std::unique_ptr<GeoRole> m_geo;
-    std::array<RoleServer*, 3> m_servers{};
-    std::array<quint16, 3> m_ports{};
+    std::unique_ptr<UpdateRole> m_update;
+    std::array<RoleServer*, 4> m_servers{};
+    std::array<quint16, 4> m_ports{};
     QString m_host;
     QString m_error;
     QList<ReceivedRequest> m_received;

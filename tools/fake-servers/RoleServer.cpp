@@ -109,6 +109,17 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
             }
         });
         break;
+    case FakeReply::Delivery::Trickle:
+        writeInPieces(guarded, reply);
+        break;
+    case FakeReply::Delivery::Short:
+        QTimer::singleShot(0, socket, [guarded, reply] {
+            if (guarded) {
+                guarded->write(head(reply) + reply.body.left(reply.body.size() / 2));
+                guarded->disconnectFromHost();
+            }
+        });
+        break;
     case FakeReply::Delivery::Send:
         // A real timer: the delay is the server's, not the client's notion of time.
         QTimer::singleShot(reply.delayMs, socket, [guarded, reply] {
@@ -133,16 +144,41 @@ void RoleServer::missingHandler(const QHttpServerRequest& /*request*/, QTcpSocke
     // handleRequest answers every request itself.
 }
 
-void RoleServer::write(QTcpSocket* socket, const FakeReply& reply) {
-    QByteArray head =
+QByteArray RoleServer::head(const FakeReply& reply) {
+    QByteArray text =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.body.isEmpty()) {
-        head += "Content-Type: " + reply.contentType + "\r\n";
+        text += "Content-Type: " + reply.contentType + "\r\n";
     }
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) +
+    text += "Content-Length: " + QByteArray::number(reply.body.size()) +
             "\r\nConnection: close\r\n\r\n";
-    socket->write(head + reply.body);
+    return text;
+}
+
+void RoleServer::write(QTcpSocket* socket, const FakeReply& reply) {
+    socket->write(head(reply) + reply.body);
     socket->disconnectFromHost();
+}
+
+void RoleServer::writeInPieces(const QPointer<QTcpSocket>& socket, const FakeReply& reply) {
+    constexpr int kPieces = 10;
+    const qsizetype piece = (reply.body.size() + kPieces - 1) / kPieces;
+    for (int i = 0; i <= kPieces; ++i) {
+        QTimer::singleShot(i * reply.delayMs, socket.data(), [socket, reply, i, piece] {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+                return;
+            }
+            if (i == 0) {
+                socket->write(head(reply));
+            }
+            if (i > 0) {
+                socket->write(reply.body.mid((i - 1) * piece, piece));
+            }
+            if (i == kPieces) {
+                socket->disconnectFromHost();
+            }
+        });
+    }
 }
 
 } // namespace lumetra::fake

@@ -33,7 +33,9 @@ protected:
 
 private:
     static FakeRequest copy(const QHttpServerRequest& request);
+    static QByteArray head(const FakeReply& reply);
     static void write(QTcpSocket* socket, const FakeReply& reply);
+    static void writeInPieces(const QPointer<QTcpSocket>& socket, const FakeReply& reply);
 
     Handler m_handler;
     QList<QPair<QPointer<QTcpSocket>, FakeReply>> m_held;

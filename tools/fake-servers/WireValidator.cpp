@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrlQuery>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -272,6 +273,32 @@ const std::vector<Schema>& schemas() {
     return all;
 }
 
+// Every request to the update server carries the updater's headers, so that no cache on the way
+// answers for the server; a feed request also carries its cache-busting query.
+QString checkUpdateRequest(const FakeRequest& request) {
+    const std::array<std::pair<QByteArray, QByteArray>, 4> wanted{
+        {{"Cache-Control", "no-cache, no-store, must-revalidate"},
+         {"Pragma", "no-cache"},
+         {"Expires", "0"},
+         {"User-Agent", "LumetraAgent-Updater/1.0"}}};
+    QStringList problems;
+    for (const auto& [name, value] : wanted) {
+        if (request.header(name) != value) {
+            problems << QStringLiteral("header %1 is \"%2\", not \"%3\"")
+                            .arg(QString::fromLatin1(name),
+                                 QString::fromLatin1(request.header(name)),
+                                 QString::fromLatin1(value));
+        }
+    }
+    static const QRegularExpression nocache(QStringLiteral("^nocache=[0-9]+$"));
+    if (request.path.endsWith(QStringLiteral("/appcast.xml")) &&
+        !nocache.match(request.query).hasMatch()) {
+        problems
+            << QStringLiteral("feed query \"%1\" is not nocache=<microseconds>").arg(request.query);
+    }
+    return problems.join(QStringLiteral("; "));
+}
+
 QString checkGeoQuery(const FakeRequest& request) {
     const QUrlQuery query(request.query);
     const auto items = query.queryItems(QUrl::FullyDecoded);
@@ -323,6 +350,9 @@ QString checkBody(const Schema& schema, const FakeRequest& request) {
 } // namespace
 
 QString WireValidator::check(FakeRole role, const FakeRequest& request) {
+    if (role == FakeRole::Update) {
+        return checkUpdateRequest(request);
+    }
     if (role == FakeRole::Geo && request.method == QStringLiteral("GET") &&
         request.path == paths::geo) {
         return checkGeoQuery(request);

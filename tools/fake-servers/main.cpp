@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Fake account, API and geolocation servers of the demo company, on 127.0.0.1."));
+        "Fake account, API, geolocation and update servers of the demo company, on 127.0.0.1."));
     parser.addHelpOption();
     const QString account = QStringLiteral("account-port");
     const QString api = QStringLiteral("api-port");
@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     const QString city = QStringLiteral("geo-city");
     const QString geoStatus = QStringLiteral("geo-status");
     const QString quiet = QStringLiteral("quiet");
+    const QString update = QStringLiteral("update-port");
+    const QString updateVersion = QStringLiteral("update-version");
+    const QString updatePayload = QStringLiteral("update-payload");
+    const QString updateFault = QStringLiteral("update-fault");
     parser.addOptions({
         {account, QStringLiteral("Account server port (0: any free port)."), QStringLiteral("N"),
          QStringLiteral("18481")},
@@ -64,12 +68,23 @@ int main(int argc, char** argv) {
         {geoStatus, QStringLiteral("Status the geolocation service gives."), QStringLiteral("TEXT"),
          QStringLiteral("success")},
         {quiet, QStringLiteral("Do not print a line per request.")},
+        {update, QStringLiteral("Update server port (0: any free port)."), QStringLiteral("N"),
+         QStringLiteral("18483")},
+        {updateVersion, QStringLiteral("Newest version the update feed offers."),
+         QStringLiteral("VERSION"), QStringLiteral("0.2.0")},
+        {updatePayload, QStringLiteral("What the feed points at: zip or appimage."),
+         QStringLiteral("KIND"), QStringLiteral("zip")},
+        {updateFault,
+         QStringLiteral("How the update server misbehaves: none, no-version, status, no-content, "
+                        "no-enclosure, slow, cut-short, bad-signature, no-signature, dot-dot, "
+                        "symlink, bomb, no-installer."),
+         QStringLiteral("FAULT"), QStringLiteral("none")},
     });
     parser.process(app);
 
-    quint16 ports[3] = {0, 0, 0};
+    quint16 ports[4] = {0, 0, 0, 0};
     if (!readPort(parser, account, ports[0]) || !readPort(parser, api, ports[1]) ||
-        !readPort(parser, geo, ports[2])) {
+        !readPort(parser, geo, ports[2]) || !readPort(parser, update, ports[3])) {
         return 2;
     }
     bool lifetimeOk = false;
@@ -85,6 +100,18 @@ int main(int argc, char** argv) {
     config.geo.city = parser.value(city);
     config.geo.status = parser.value(geoStatus);
     config.logRequests = !parser.isSet(quiet);
+    config.update.latestVersion = parser.value(updateVersion);
+    const QString payload = parser.value(updatePayload);
+    if (payload == QStringLiteral("appimage")) {
+        config.update.payload = UpdateFeed::Payload::AppImage;
+    } else if (payload != QStringLiteral("zip")) {
+        QTextStream(stderr) << "lumetra-fake-servers: --update-payload is zip or appimage\n";
+        return 2;
+    }
+    if (!parseUpdateFault(parser.value(updateFault), config.update.fault)) {
+        QTextStream(stderr) << "lumetra-fake-servers: unknown --update-fault\n";
+        return 2;
+    }
     FakeServers servers(config);
 
     const QString statePath = parser.value(state);
@@ -94,7 +121,7 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "lumetra-fake-servers: " << error << '\n';
         return 1;
     }
-    if (!servers.listen(QHostAddress::LocalHost, ports[0], ports[1], ports[2])) {
+    if (!servers.listen(QHostAddress::LocalHost, ports[0], ports[1], ports[2], ports[3])) {
         QTextStream(stderr) << "lumetra-fake-servers: " << servers.errorString() << '\n';
         return 1;
     }
@@ -116,7 +143,8 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     out << "[FakeServers] account " << servers.accountBaseUrl() << '\n'
         << "[FakeServers] api " << servers.apiBaseUrl() << '\n'
-        << "[FakeServers] geolocation " << servers.geoBaseUrl() << '\n';
+        << "[FakeServers] geolocation " << servers.geoBaseUrl() << '\n'
+        << "[FakeServers] update " << servers.updateBaseUrl() << '\n';
     out.flush();
 
     const int code = QCoreApplication::exec();

@@ -14,16 +14,20 @@ QString AppConfig::accountBaseUrl() {
 }
 
 QString AppConfig::updateAppcastUrl() {
-    const QString host = QStringLiteral(LUMETRA_UPDATE_URL);
+    const QString folder = QStringLiteral(LUMETRA_UPDATE_URL "/releases/agent/") + updatePlatform();
     switch (s_environment) {
     case Environment::qa:
-        return host + QStringLiteral("/releases/agent/windows/qa/appcast.xml");
+        return folder + QStringLiteral("/qa/appcast.xml");
     case Environment::dev:
-        return host + QStringLiteral("/releases/agent/windows/dev/appcast.xml");
+        return folder + QStringLiteral("/dev/appcast.xml");
     case Environment::production:
         break;
     }
-    return host + QStringLiteral("/releases/agent/windows/appcast.xml");
+    return folder + QStringLiteral("/appcast.xml");
+}
+
+QString AppConfig::updatePlatform() {
+    return QStringLiteral(LUMETRA_UPDATE_PLATFORM);
 }
 
 QString AppConfig::geolocationBaseUrl() {

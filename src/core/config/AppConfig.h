@@ -19,6 +19,8 @@ public:
     // The account server that checks passwords; the same for every environment.
     static QString accountBaseUrl();
     static QString updateAppcastUrl();
+    // "windows" or "linux": whose update feed this build reads.
+    static QString updatePlatform();
     // Asked over plain HTTP for the login city.
     static QString geolocationBaseUrl();
     static QString webSiteUrl();

@@ -1,0 +1,454 @@
+#include "AutoUpdateService.h"
+
+#include "AppcastReader.h"
+#include "BeforeInstallHook.h"
+#include "DownloadingDialog.h"
+#include "InfoDialog.h"
+#include "InstallDialog.h"
+#include "InstallingDialog.h"
+#include "LoadingDialog.h"
+#include "OneShotSignal.h"
+#include "UpdateAvailableDialog.h"
+#include "UpdateFolder.h"
+#include "UpdateHttpClient.h"
+#include "UpdateLog.h"
+#include "UpdatePalette.h"
+#include "core/Clock.h"
+#include "core/ui/DialogHost.h"
+#include "core/utils/Detached.h"
+#include "core/utils/ErrorText.h"
+#include "platform/UpdateInstaller.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+#include <qcoro/qcorosignal.h>
+#include <stdexcept>
+
+namespace lumetra {
+
+namespace {
+
+void say(const QString& line) {
+    qInfo().noquote() << line;
+}
+
+[[noreturn]] void fail(const QString& reason) {
+    throw std::runtime_error(reason.toStdString());
+}
+
+QString describe(const std::exception& error) {
+    return errorText(error);
+}
+
+} // namespace
+
+AutoUpdateService::AutoUpdateService(Dependencies deps, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps)) {}
+
+AutoUpdateService::~AutoUpdateService() = default;
+
+UpdateHttpClient& AutoUpdateService::client() {
+    if (!m_updateClient) {
+        m_updateClient = std::make_unique<UpdateHttpClient>(*m_deps.network, *m_deps.clock);
+    }
+    return *m_updateClient;
+}
+
+QString AutoUpdateService::folder() {
+    if (m_deps.folder.isEmpty()) {
+        m_deps.folder = UpdateFolder::ensure();
+    }
+    return m_deps.folder;
+}
+
+QCoro::Task<void> AutoUpdateService::initialize() {
+    if (!m_isInitialized) {
+        m_isInitialized = true;
+        say(QStringLiteral("[Updater] Initialized — platform: ") +
+            m_deps.installer->platformName() + QStringLiteral(", appcast: ") + m_deps.appcastUrl);
+    }
+    co_return;
+}
+
+void AutoUpdateService::manualCheckForUpdates() {
+    runDetached(checkForUpdates(false), QStringLiteral("the manual update check"));
+}
+
+QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
+    if (m_isChecking) {
+        co_return;
+    }
+    m_isChecking = true;
+    QPointer<AutoUpdateService> self(this);
+    QPointer<QWidget> loading;
+    try {
+        co_await initialize();
+        const QString current = m_deps.currentVersion;
+        say(QStringLiteral("[Updater] Checking for updates. Current: ") + current);
+        if (!silent) {
+            loading = showNonBlockingDialog(
+                new LoadingDialog(QStringLiteral("Checking for updates…")), false);
+        }
+        const QString url = m_deps.appcastUrl + QStringLiteral("?nocache=") +
+                            QString::number(m_deps.clock->nowMs() * 1000);
+        say(QStringLiteral("[Updater] Fetching appcast: ") + m_deps.appcastUrl);
+        const UpdateHttpClient::TextReply reply = co_await client().getText(url);
+        if (!self) {
+            co_return;
+        }
+        say(QStringLiteral("[Updater] Appcast status: ") + QString::number(reply.status));
+        if (reply.status != 200) {
+            say(QStringLiteral("[Updater] Appcast fetch failed: ") + QString::number(reply.status));
+            m_isChecking = false;
+            if (!silent) {
+                closeDialog(loading);
+                showErrorDialog(QStringLiteral("Could not reach the update server (HTTP ") +
+                                QString::number(reply.status) +
+                                QStringLiteral(").\nPlease try again later."));
+            }
+            co_return;
+        }
+        const std::optional<QString> latest = AppcastReader::extractLatestVersion(reply.body);
+        if (!silent) {
+            closeDialog(loading);
+        }
+        if (!latest) {
+            say(QStringLiteral("[Updater] No version found in appcast. Response snippet: ") +
+                reply.body.left(200));
+            m_isChecking = false;
+            if (!silent) {
+                showErrorDialog(QStringLiteral("The update server returned an unexpected "
+                                               "response.\nPlease try again later."));
+            }
+            co_return;
+        }
+        bool downloading = false;
+        if (AppcastReader::isNewerVersion(current, *latest)) {
+            say(QStringLiteral("[Updater] Update available: ") + *latest + QStringLiteral(" > ") +
+                current);
+            if (!silent) {
+                downloading = co_await showUpdateAvailableDialog(reply.body, *latest);
+                if (!self) {
+                    co_return;
+                }
+            }
+        } else {
+            say(QStringLiteral("[Updater] Already up to date (") + current + QLatin1Char(')'));
+            if (!silent) {
+                showNoUpdateDialog();
+            }
+        }
+        // A download under way keeps the flag until it ends, so no second check can write
+        // the same files meanwhile.
+        if (!downloading) {
+            m_isChecking = false;
+        }
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        say(QStringLiteral("[Updater] checkForUpdates error: ") + describe(error));
+        m_isChecking = false;
+        if (!silent) {
+            closeDialog(loading);
+            showErrorDialog(QStringLiteral("Could not check for updates.\n\nPlease check your "
+                                           "internet connection and try again."));
+        }
+    }
+}
+
+QCoro::Task<QString> AutoUpdateService::fetchReleaseNotes(QString url) {
+    try {
+        const UpdateHttpClient::TextReply reply = co_await client().getText(url);
+        if (reply.status != 200) {
+            co_return releaseNotesUnavailable();
+        }
+        const QString cleaned = AppcastReader::cleanReleaseNotes(reply.body);
+        co_return cleaned.isEmpty() ? noReleaseNotes() : cleaned;
+    } catch (...) {
+        co_return releaseNotesUnavailable();
+    }
+}
+
+QCoro::Task<bool> AutoUpdateService::showUpdateAvailableDialog(QString feed, QString latest) {
+    QPointer<AutoUpdateService> self(this);
+    const QPointer<QWidget> loading =
+        showNonBlockingDialog(new LoadingDialog(QStringLiteral("Loading release notes...")), false);
+    QString notes = noReleaseNotes();
+    if (const auto link = AppcastReader::extractReleaseNotesUrl(feed, latest)) {
+        notes = co_await fetchReleaseNotes(*link);
+        if (!self) {
+            co_return false;
+        }
+    }
+    closeDialog(loading);
+    if (!hasContext()) {
+        co_return false;
+    }
+    const bool installable = m_deps.installer->canInstall();
+    auto started = std::make_shared<bool>(false);
+    auto* offer = new UpdateAvailableDialog(
+        latest, notes,
+        [self] {
+            if (self) {
+                self->closeTopDialog();
+                self->m_isChecking = false;
+            }
+        },
+        [self, feed, started] {
+            if (self) {
+                *started = true;
+                self->closeTopDialog();
+                runDetached(self->downloadAndInstallUpdate(feed),
+                            QStringLiteral("the update download"));
+            }
+        },
+        installable ? QString() : packageManagerNote());
+    // A click outside closes it like "Later".
+    const QPointer<QWidget> shown = showNonBlockingDialog(offer, true);
+    co_await untilClosed(shown);
+    co_return *started;
+}
+
+QCoro::Task<void> AutoUpdateService::untilClosed(QPointer<QWidget> dialog) {
+    if (!dialog) {
+        co_return;
+    }
+    // Waiting on the dialog's own destroyed() would resume inside its destructor, where a
+    // guard on it already reads null: a separate signal carries the news to the event loop.
+    auto closed = std::make_shared<OneShotSignal>();
+    QObject::connect(dialog.data(), &QObject::destroyed, closed.get(),
+                     [closed] { closed->fireLater(); });
+    co_await qCoro(closed.get(), &OneShotSignal::fired);
+}
+
+QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed) {
+    QPointer<AutoUpdateService> self(this);
+    std::shared_ptr<UpdateLog> log;
+    QPointer<QWidget> downloading;
+    try {
+        const QString dir = folder();
+        log = std::make_shared<UpdateLog>(QDir(dir).filePath(QStringLiteral("lumetra_update.log")),
+                                          *m_deps.clock);
+    } catch (const std::exception& error) {
+        say(QStringLiteral("[Updater] ") + describe(error));
+        showErrorDialog(QStringLiteral("Failed to download update: ") + describe(error));
+        m_isChecking = false;
+        co_return;
+    }
+    try {
+        log->write(QStringLiteral("=== Lumetra Agent Update Log ==="));
+        m_downloadProgress.publish(0.0);
+        downloading = showNonBlockingDialog(new DownloadingDialog(m_downloadProgress), false);
+
+        const std::optional<QString> url = AppcastReader::extractDownloadUrl(feed);
+        if (!url) {
+            fail(QStringLiteral("No download URL found in appcast"));
+        }
+        log->write(QStringLiteral("Download URL: ") + *url);
+        const bool isZip = url->endsWith(QStringLiteral(".zip"));
+        const QString target = QDir(m_deps.folder)
+                                   .filePath(isZip ? QStringLiteral("lumetra_update.zip")
+                                                   : QStringLiteral("lumetra_update.") +
+                                                         m_deps.installer->executableSuffix());
+        log->write(QStringLiteral("Download path: ") + target);
+
+        co_await client().download(
+            *url, target, kDownloadReceiveTimeoutMs, [self](qint64 received, qint64 total) {
+                if (self && total > 0) {
+                    self->m_downloadProgress.publish(double(received) / double(total));
+                }
+            });
+        if (!self) {
+            co_return;
+        }
+        m_downloadProgress.publish(1.0);
+        co_await m_deps.clock->sleep(kProgressHoldMs, this);
+        if (!self) {
+            co_return;
+        }
+        closeDialog(downloading);
+        log->write(QStringLiteral("Download complete"));
+
+        Download download{target, target,
+                          AppcastReader::extractDownloadSignature(feed).value_or(QString())};
+        if (isZip) {
+            log->write(QStringLiteral("Extracting ZIP..."));
+            download.installerPath = extractInstallerFromZip(target, *log);
+            log->write(QStringLiteral("Extracted to: ") + download.installerPath);
+        }
+        co_await showInstallDialog(download, m_deps.currentVersion, log);
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        log->write(QStringLiteral("ERROR: ") + describe(error));
+        closeDialog(downloading);
+        showErrorDialog(QStringLiteral("Failed to download update: ") + describe(error) +
+                        QStringLiteral("\n\nLog: ") + QFileInfo(log->path()).absoluteFilePath());
+        m_isChecking = false;
+    }
+}
+
+QString AutoUpdateService::extractInstallerFromZip(const QString& zipPath, const UpdateLog& log) {
+    const QString extracted = QDir(m_deps.folder)
+                                  .filePath(QStringLiteral("lumetra_extracted_") +
+                                            QString::number(m_deps.clock->nowMs()));
+    return ZipInstallerExtractor::extractFile(zipPath, extracted, m_deps.zipLimits,
+                                              [&log](const QString& line) { log.write(line); });
+}
+
+QCoro::Task<void> AutoUpdateService::showInstallDialog(Download download, QString runningVersion,
+                                                       std::shared_ptr<UpdateLog> log) {
+    QPointer<AutoUpdateService> self(this);
+    if (!hasContext()) {
+        m_isChecking = false;
+        co_return;
+    }
+    const bool installable = m_deps.installer->canInstall();
+    if (!installable) {
+        // Nothing will be started, but the download is still only worth mentioning when it
+        // is the publisher's.
+        try {
+            m_deps.installer->verify(
+                {download.installerPath, download.downloadPath, download.signature});
+            log->write(QStringLiteral("Update verified; this installation is updated by the "
+                                      "system's package manager."));
+        } catch (const std::exception& error) {
+            log->write(QStringLiteral("ERROR running installer: ") + describe(error));
+            showErrorDialog(QStringLiteral("Failed to start installer: ") + describe(error) +
+                            QStringLiteral("\n\nLog: ") +
+                            QFileInfo(log->path()).absoluteFilePath());
+            m_isChecking = false;
+            co_return;
+        }
+    }
+    auto chosen = std::make_shared<bool>(false);
+    auto* dialog = new InstallDialog(
+        [self] {
+            if (self) {
+                self->closeTopDialog();
+            }
+        },
+        [self, chosen] {
+            if (self) {
+                *chosen = true;
+                self->closeTopDialog();
+            }
+        },
+        installable ? QString() : packageManagerNote());
+    const QPointer<QWidget> shown = showNonBlockingDialog(dialog, false);
+    co_await untilClosed(shown);
+    if (!self) {
+        co_return;
+    }
+    if (*chosen) {
+        co_await runInstallation(download, runningVersion, log);
+    } else {
+        m_isChecking = false;
+    }
+}
+
+QCoro::Task<void> AutoUpdateService::runInstallation(Download download, QString runningVersion,
+                                                     std::shared_ptr<UpdateLog> log) {
+    QPointer<AutoUpdateService> self(this);
+    const QPointer<QWidget> installing = showNonBlockingDialog(new InstallingDialog(), false);
+    try {
+        if (!QFileInfo::exists(download.installerPath)) {
+            fail(QStringLiteral("Installer not found at: ") + download.installerPath);
+        }
+        if (const BeforeInstallHook::Action& hook = BeforeInstallHook::get()) {
+            log->write(QStringLiteral("Stopping active session and flushing data…"));
+            try {
+                const bool completed =
+                    co_await BeforeInstallHook::runWithin(hook, *m_deps.clock, kHookLimitMs);
+                if (!completed) {
+                    qDebug().noquote() << QStringLiteral("[Updater] Before-install hook timed out");
+                }
+                log->write(QStringLiteral("Session stopped and data flushed."));
+            } catch (const std::exception& error) {
+                log->write(QStringLiteral("WARNING: Before-install hook error: ") +
+                           describe(error) + QStringLiteral(" — proceeding anyway"));
+            }
+            if (!self) {
+                co_return;
+            }
+        }
+        log->write(QStringLiteral("Starting installer: ") + download.installerPath);
+        launchInstaller(download, *log);
+        log->write(QStringLiteral("Current app v") + runningVersion +
+                   QStringLiteral(" exiting — installer will relaunch."));
+        if (m_deps.exitProcess) {
+            m_deps.exitProcess(0);
+        }
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        log->write(QStringLiteral("ERROR running installer: ") + describe(error));
+        closeDialog(installing);
+        showErrorDialog(QStringLiteral("Failed to start installer: ") + describe(error) +
+                        QStringLiteral("\n\nLog: ") + QFileInfo(log->path()).absoluteFilePath());
+        m_isChecking = false;
+    }
+}
+
+void AutoUpdateService::launchInstaller(const Download& download, const UpdateLog& log) {
+    log.write(QStringLiteral("Launching installer detached — app will exit now."));
+    m_deps.installer->launch({download.installerPath, download.downloadPath, download.signature});
+}
+
+bool AutoUpdateService::hasContext() const {
+    return m_deps.dialogs && m_deps.dialogs->currentContext();
+}
+
+QPointer<QWidget> AutoUpdateService::showNonBlockingDialog(QWidget* dialog, bool dismissible) {
+    if (!hasContext()) {
+        delete dialog;
+        return {};
+    }
+    QPointer<QWidget> shown(dialog);
+    m_deps.dialogs->pushDialog(dialog, dismissible);
+    return shown;
+}
+
+void AutoUpdateService::closeDialog(const QPointer<QWidget>& dialog) {
+    if (dialog && m_deps.dialogs) {
+        m_deps.dialogs->closeTopDialog();
+    }
+}
+
+void AutoUpdateService::closeTopDialog() {
+    if (m_deps.dialogs) {
+        m_deps.dialogs->closeTopDialog();
+    }
+}
+
+std::function<void()> AutoUpdateService::closer() {
+    // The host owns its dialogs and outlives them; this service may not.
+    return [host = m_deps.dialogs] {
+        if (host) {
+            host->closeTopDialog();
+        }
+    };
+}
+
+void AutoUpdateService::showErrorDialog(const QString& message) {
+    showNonBlockingDialog(new InfoDialog(UpdateDialogIcon::Symbol::error, update_palette::error(),
+                                         QStringLiteral("Update Failed"), message, closer()),
+                          true);
+}
+
+void AutoUpdateService::showNoUpdateDialog() {
+    showNonBlockingDialog(
+        new InfoDialog(UpdateDialogIcon::Symbol::success, update_palette::success(),
+                       QStringLiteral("You're up to date!"),
+                       QStringLiteral("You are running the latest version of Lumetra Agent."),
+                       closer()),
+        true);
+}
+
+} // namespace lumetra

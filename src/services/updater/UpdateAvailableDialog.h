@@ -1,0 +1,21 @@
+#pragma once
+
+#include "UpdateDialogFrame.h"
+
+namespace lumetra {
+
+// The offer: the new version, its notes in a box that scrolls when they are long, "Later" and
+// "Update Now". Where this installation is updated by the system's package manager, a note
+// says so; the download can still be fetched and checked, but nothing is installed.
+class UpdateAvailableDialog final : public UpdateDialogFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int kNotesMaxHeight = 200;
+
+    UpdateAvailableDialog(const QString& version, const QString& notes, std::function<void()> later,
+                          std::function<void()> update, const QString& installationNote = {},
+                          QWidget* parent = nullptr);
+};
+
+} // namespace lumetra

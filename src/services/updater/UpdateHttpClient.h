@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace lumetra {
+
+class Clock;
+
+// The updater's own HTTP client, apart from the API client: no base URL, no caching anywhere
+// on the way, long time-outs for large downloads. Any status outside 200-299 throws HttpError,
+// as a broken connection or a time-out does.
+class UpdateHttpClient final {
+public:
+    static constexpr qint64 kConnectTimeoutMs = 15'000;
+    static constexpr qint64 kReceiveTimeoutMs = 600'000;
+    static constexpr const char* kUserAgent = "LumetraAgent-Updater/1.0";
+
+    struct TextReply {
+        int status = 0;
+        QString body;
+    };
+    // received and total bytes; total is -1 while unknown.
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+
+    UpdateHttpClient(QNetworkAccessManager& network, Clock& clock);
+    Q_DISABLE_COPY_MOVE(UpdateHttpClient)
+
+    QCoro::Task<TextReply> getText(QString url) const;
+    // Streams the body into target: written to a partial file beside it and renamed over it
+    // only once every announced byte has arrived. receiveTimeoutMs replaces the client's own.
+    QCoro::Task<void> download(QString url, QString target, qint64 receiveTimeoutMs,
+                               Progress progress) const;
+
+private:
+    QNetworkAccessManager& m_network;
+    Clock& m_clock;
+};
+
+} // namespace lumetra

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "UpdateFeed.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace lumetra::fake {
+
+// The files the fake update server hands out: a stand-in for the new agent and the archives
+// around it.
+class UpdatePackages final {
+public:
+    UpdatePackages() = delete;
+
+    // A shell script that writes its own path and arguments to "<its path>.started", one per
+    // line, and exits: what the tests see of a started update.
+    static QByteArray newAgent(const QString& version);
+
+    struct Entry {
+        QString name;
+        QByteArray content;
+        bool symlink = false;
+    };
+    // A ZIP of the entries, deflated.
+    static QByteArray zip(const QList<Entry>& entries);
+
+    // The archive served for a fault (or the good one for Fault::None).
+    static QByteArray archive(const UpdateFeed& feed);
+};
+
+} // namespace lumetra::fake
