@@ -9,6 +9,7 @@
 #include "core/SystemClock.h"
 #include "data/database/LocalDatabase.h"
 #include "platform/linux/ActiveWindowServiceX11.h"
+#include "services/reporting/WindowLogUploader.h"
 #include "services/window_tracking/WindowTrackingService.h"
 
 #include <QCommandLineParser>
@@ -219,8 +220,12 @@ int main(int argc, char** argv) {
                 return opened;
             },
             10000);
-        WindowTrackingService tracker(
-            database, clock, [] { return nullptr; }, std::make_unique<ActiveWindowServiceX11>());
+        // Nothing to send to: the bench times the polls and the store writes.
+        WindowLogUploader uploader(
+            database, [] { return nullptr; },
+            [] { return std::optional<QString>(QStringLiteral("1001")); });
+        WindowTrackingService tracker(database, clock, uploader,
+                                      std::make_unique<ActiveWindowServiceX11>());
         tracker.start(QStringLiteral("1001"), std::optional<quint32>());
         auto firstPoll = tracker.poll(); // opens the record
         waitFor(

@@ -1,5 +1,6 @@
 // The home screen's views, each fed a state directly: what they show and what they call.
 #include "core/utils/PlatformUtils.h"
+#include "features/common/Spinner.h"
 #include "features/home/widgets/ActionButton.h"
 #include "features/home/widgets/AutoStartSwitch.h"
 #include "features/home/widgets/HomePalette.h"
@@ -14,7 +15,6 @@
 #include "features/home/widgets/ScreenshotPreview.h"
 #include "features/home/widgets/SessionTimerWidget.h"
 #include "features/home/widgets/SmallPulsingDot.h"
-#include "features/home/widgets/Spinner.h"
 #include "features/home/widgets/StatCard.h"
 #include "features/home/widgets/StatsRow.h"
 #include "features/home/widgets/TaskListWidget.h"
@@ -618,7 +618,7 @@ void TestHomeWidgets::rightPanelContent() {
     panel.setState(state);
     QCOMPARE(panel.shownContent()->objectName(), content);
     if (state.isLoadingProjects) {
-        QVERIFY(panel.spinner()->isSpinning());
+        QVERIFY(panel.spinner()->isTurning());
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/TaskbarFlasher.h"
 #include "services/notifications/NotificationService.h"
 #include "services/preferences/Preferences.h"
+#include "services/reporting/SessionReporter.h"
 #include "services/screenshots/ScreenshotScheduler.h"
 #include "services/shutdown/ShutdownService.h"
 #include "services/sync/SyncRunner.h"
@@ -220,6 +221,8 @@ bool shootHomeScreens(Gallery& gallery) {
     QuietNotifications notifications;
     QuietTaskbar taskbar;
     ShutdownService shutdown;
+    SessionReporter reporter{database, [client] { return std::make_shared<SessionApi>(client); },
+                             [] { return std::optional<QString>(QStringLiteral("1001")); }};
     std::shared_ptr<HomeController> controller = HomeController::create({
         .clock = clock,
         .database = database,
@@ -228,6 +231,7 @@ bool shootHomeScreens(Gallery& gallery) {
         .sessionApi = [client] { return std::make_shared<SessionApi>(client); },
         .projectsApi = [client] { return std::make_shared<ProjectsApi>(client); },
         .sync = sync,
+        .reporter = reporter,
         .screenshots = screenshots,
         .windowTracker = windows,
         .makeIdleReader = []() -> std::unique_ptr<IdleTimeReader> {

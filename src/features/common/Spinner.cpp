@@ -39,8 +39,23 @@ void Spinner::paintEvent(QPaintEvent*) {
     painter.drawArc(box, start * 16, kArcDegrees * 16);
 }
 
+void Spinner::setPaused(bool paused) {
+    m_paused = paused;
+    syncTurning();
+}
+
+void Spinner::syncTurning() {
+    if (isVisible() && !m_paused) {
+        if (!isTurning()) {
+            m_turn.start();
+        }
+    } else {
+        m_turn.stop();
+    }
+}
+
 void Spinner::showEvent(QShowEvent*) {
-    m_turn.start();
+    syncTurning();
 }
 
 void Spinner::hideEvent(QHideEvent*) {

@@ -18,6 +18,8 @@ public:
 
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
     bool isTurning() const { return m_turn.state() == QAbstractAnimation::Running; }
+    // The home screen stops it while its window is minimised.
+    void setPaused(bool paused);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +30,9 @@ private:
     QColor m_colour;
     int m_diameter;
     QVariantAnimation m_turn;
+    bool m_paused = false;
+
+    void syncTurning();
 };
 
 } // namespace lumetra

@@ -3,13 +3,13 @@
 #include "HomeControllerHandle.h"
 #include "core/ui/DialogHost.h"
 #include "core/utils/Detached.h"
+#include "features/common/Spinner.h"
 #include "widgets/ClockOutDialog.h"
 #include "widgets/HomePalette.h"
 #include "widgets/LeftPanel.h"
 #include "widgets/PulsingDot.h"
 #include "widgets/RightPanel.h"
 #include "widgets/SideMenu.h"
-#include "widgets/Spinner.h"
 #include "widgets/TitleBar.h"
 
 #include <QEvent>

@@ -3,6 +3,7 @@
 #include "RetentionPolicy.h"
 #include "ServerSessionReader.h"
 #include "core/Clock.h"
+#include "core/utils/JsonText.h"
 #include "data/database/LocalDatabase.h"
 
 #include <QJsonDocument>

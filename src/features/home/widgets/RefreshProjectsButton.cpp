@@ -1,8 +1,8 @@
 #include "RefreshProjectsButton.h"
 
 #include "HomePalette.h"
-#include "Spinner.h"
 #include "VectorIcon.h"
+#include "features/common/Spinner.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -14,7 +14,7 @@ using namespace home::palette;
 RefreshProjectsButton::RefreshProjectsButton(HomeActions actions, QWidget* parent)
     : HomeButton(parent)
     , m_actions(std::move(actions))
-    , m_spinner(new Spinner(16, color(kAccent), this))
+    , m_spinner(new Spinner(color(kAccent), 16, this))
     , m_fade(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("refreshProjects"));
     setLabel(QStringLiteral("Refresh Projects"));

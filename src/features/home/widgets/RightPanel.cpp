@@ -4,8 +4,8 @@
 #include "NoProjectSelected.h"
 #include "ProjectDropdown.h"
 #include "RefreshProjectsButton.h"
-#include "Spinner.h"
 #include "TaskListWidget.h"
+#include "features/common/Spinner.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -26,7 +26,7 @@ RightPanel::RightPanel(const HomeActions& actions, QWidget* parent)
     , m_refresh(new RefreshProjectsButton(actions, this))
     , m_card(new QWidget(this))
     , m_stack(new QStackedLayout(m_card))
-    , m_spinner(new Spinner(28, color(kAccent), m_card))
+    , m_spinner(new Spinner(color(kAccent), 28, m_card))
     , m_noProject(new NoProjectSelected(m_card))
     , m_tasks(new TaskListWidget({
                                      .onStart =
