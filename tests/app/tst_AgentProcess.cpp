@@ -99,8 +99,10 @@ private Q_SLOTS:
         QVERIFY(agent.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(listening(ActivationServer::nameForStore(storeFolder)),
                                  kStartTimeoutMs);
+        // The agent listens before it opens the store: wait for the store's locks too.
         const QStringList lockFilter{QStringLiteral("*.lock")};
-        QVERIFY(!QDir(storeFolder).entryList(lockFilter, QDir::Files).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(storeFolder).entryList(lockFilter, QDir::Files).isEmpty(),
+                                 kStartTimeoutMs);
 
         // Twice: the second one finds the sequence running and changes nothing.
         QVERIFY(::kill(static_cast<pid_t>(agent.processId()), signalNumber) == 0);

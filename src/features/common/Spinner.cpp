@@ -17,6 +17,7 @@ Spinner::Spinner(QColor colour, int diameter, QWidget* parent)
     , m_diameter(diameter) {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setObjectName(QStringLiteral("spinner"));
     setAccessibleName(QStringLiteral("Working"));
     m_turn.setStartValue(0);
     m_turn.setEndValue(360);
