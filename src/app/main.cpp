@@ -65,6 +65,7 @@ QWidget* makeHomeScreen(lumetra::ServiceRegistry& registry, const lumetra::Shell
         .checkForUpdates = shell.checkForUpdates,
         .openUrl = shell.openUrl,
         .hasTray = shell.hasTray,
+        .exit = [] { ShutdownService::instance().requestShutdown(); },
         .webSiteUrl = AppConfig::webSiteUrl(),
     });
 }

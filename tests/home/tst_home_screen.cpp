@@ -57,6 +57,8 @@ private Q_SLOTS:
     void cleanup();
     void titleBarButtons_data();
     void titleBarButtons();
+    void exitInTheMenuOnlyWithoutATray_data();
+    void exitInTheMenuOnlyWithoutATray();
     void titleBarDragMovesTheWindow();
     void sideMenuContents_data();
     void sideMenuContents();
@@ -140,6 +142,7 @@ HomeScreen* TestHomeScreen::makeScreen() {
                                },
                            .openUrl = [this](const QUrl& url) { m_opened << url; },
                            .hasTray = [this] { return m_hasTray; },
+                           .exit = [this] { m_calls << QStringLiteral("exit"); },
                            .webSiteUrl = QStringLiteral("https://www.example.test/"),
                        },
                        m_window.get());
@@ -192,6 +195,29 @@ void TestHomeScreen::titleBarButtons() {
     QTRY_COMPARE(m_window->isMinimized(), minimized);
     // Hiding keeps the screen and the controller alive.
     QVERIFY(m_controller->isMounted());
+}
+
+void TestHomeScreen::exitInTheMenuOnlyWithoutATray_data() {
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("tray") << true;
+    QTest::newRow("no tray") << false;
+}
+
+void TestHomeScreen::exitInTheMenuOnlyWithoutATray() {
+    QFETCH(bool, tray);
+    m_hasTray = tray;
+    HomeScreen* screen = makeScreen();
+    auto* exit = screen->sideMenu()->findChild<QAbstractButton*>(QStringLiteral("menuExit"));
+    QCOMPARE(exit != nullptr, !tray);
+    if (exit == nullptr) {
+        return;
+    }
+    screen->openMenu();
+    QCOMPARE(QAccessible::queryAccessibleInterface(exit)->text(QAccessible::Name),
+             QStringLiteral("Exit"));
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QCOMPARE(m_calls, QStringList{QStringLiteral("exit")});
+    QVERIFY(!screen->sideMenu()->isOpen());
 }
 
 void TestHomeScreen::titleBarDragMovesTheWindow() {

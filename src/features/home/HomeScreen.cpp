@@ -60,6 +60,7 @@ HomeScreen::HomeScreen(Dependencies dependencies, QWidget* parent)
             .openUrl = m_deps.openUrl,
             .checkForUpdates = m_deps.checkForUpdates,
             .clockOut = [this] { runDetached(handleClockOut(), QStringLiteral("clock-out")); },
+            .exit = m_deps.hasTray && !m_deps.hasTray() ? m_deps.exit : std::function<void()>(),
         },
         this);
 

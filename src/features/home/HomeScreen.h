@@ -45,6 +45,8 @@ public:
         // The desktop's browser when empty.
         std::function<void(const QUrl&)> openUrl = {};
         std::function<bool()> hasTray = {};
+        // Ends the agent; the side menu offers it only where there is no tray.
+        std::function<void()> exit = {};
         QString webSiteUrl = {};
     };
 

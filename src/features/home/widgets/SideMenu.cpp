@@ -151,6 +151,16 @@ SideMenu::SideMenu(Dependencies dependencies, QWidget* parent)
         m_deps.clockOut();
     });
     column->addWidget(clockOut);
+    if (m_deps.exit) {
+        MenuItem* exit =
+            addItem(VectorIcon::Kind::close, QStringLiteral("Exit"), kIconMuted, kTextLight);
+        exit->setObjectName(QStringLiteral("menuExit"));
+        connect(exit, &QAbstractButton::clicked, this, [this] {
+            close();
+            m_deps.exit();
+        });
+        column->addWidget(exit);
+    }
     const QString version = AppConfig::version();
     m_version = new QLabel(
         QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("—") : version), m_panel);

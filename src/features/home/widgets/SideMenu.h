@@ -29,6 +29,9 @@ public:
         std::function<void(const QUrl&)> openUrl = {};
         std::function<void()> checkForUpdates = {};
         std::function<void()> clockOut = {};
+        // Ends the agent; given only where no tray offers "Exit", so the agent can always be
+        // ended.
+        std::function<void()> exit = {};
     };
 
     explicit SideMenu(Dependencies dependencies, QWidget* parent);
