@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/ServiceRegistry.h"
 #include "core/Clock.h"
 #include "core/SystemClock.h"
-#include "core/di/ServiceRegistry.h"
 #include "data/database/LocalDatabase.h"
 #include "fake-servers/FakeServers.h"
 #include "features/auth/PlainHttpAuthTransport.h"

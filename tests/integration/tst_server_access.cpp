@@ -1,9 +1,9 @@
 // The whole road to the server over real sockets: sign in, projects, a session started and
 // closed, a screenshot and a window log, with the fake servers checking every body.
 #include "AgentFixture.h"
+#include "app/ServiceRegistry.h"
 #include "core/SystemClock.h"
 #include "core/config/AppConfig.h"
-#include "core/di/ServiceRegistry.h"
 #include "data/api/endpoints/ActivityApi.h"
 #include "data/api/endpoints/ProjectsApi.h"
 #include "data/api/endpoints/SessionApi.h"

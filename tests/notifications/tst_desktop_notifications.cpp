@@ -26,10 +26,10 @@ public:
     QList<QVariantMap> receivedHints;
 
 public Q_SLOTS:
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
+    QString GetServerInformation(QString& vendor, QString& version, QString& protocolVersion) {
         vendor = QStringLiteral("test");
         version = QStringLiteral("1");
-        specVersion = QStringLiteral("1.2");
+        protocolVersion = QStringLiteral("1.2");
         return QStringLiteral("fake");
     }
     uint Notify(const QString& app, uint replacesId, const QString& icon, const QString& summary,

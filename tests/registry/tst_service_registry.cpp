@@ -1,7 +1,7 @@
 // The registry builds services once, and the API client again whenever the sign-in changes.
+#include "app/ScopedEntry.h"
+#include "app/ServiceRegistry.h"
 #include "core/VirtualClock.h"
-#include "core/di/ScopedEntry.h"
-#include "core/di/ServiceRegistry.h"
 #include "data/api/endpoints/SessionApi.h"
 #include "data/database/LocalDatabase.h"
 #include "features/auth/AuthController.h"

@@ -19,14 +19,14 @@ namespace {
 constexpr qint64 kStart = 1'700'000'000'000;
 
 // A component for the table: busy for busyMs after the sequence starts; its stop may fail.
-struct HookSpec {
+struct HookPlan {
     QString name;
     qint64 busyMs = 0;
     bool stopFails = false;
 };
 
 // The final sync: none (-1), or one that takes durationMs and may fail.
-struct SyncSpec {
+struct SyncPlan {
     qint64 durationMs = -1;
     bool fails = false;
 };
@@ -58,26 +58,26 @@ QCoro::Task<void> takeTime(VirtualClock& clock, QObject* context, qint64 ms, boo
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<HookSpec>)
-Q_DECLARE_METATYPE(SyncSpec)
+Q_DECLARE_METATYPE(QList<HookPlan>)
+Q_DECLARE_METATYPE(SyncPlan)
 
 class ShutdownServiceTest final : public QObject {
     Q_OBJECT
 
 private:
     // Runs the sequence (optionally under a budget) and drives the clock until it ended.
-    Run run(const QList<HookSpec>& hooks, SyncSpec sync, int calls = 1,
+    Run run(const QList<HookPlan>& hooks, SyncPlan sync, int calls = 1,
             std::optional<qint64> budgetMs = std::nullopt) {
         VirtualClock clock(kStart);
         ShutdownService shutdown(clock);
         Run result;
-        for (const HookSpec& spec : hooks) {
-            const qint64 busyUntil = kStart + spec.busyMs;
+        for (const HookPlan& hook : hooks) {
+            const qint64 busyUntil = kStart + hook.busyMs;
             shutdown.registerHook(
-                spec.name, [&clock, busyUntil] { return clock.nowMs() < busyUntil; },
-                [&result, spec]() -> QCoro::Task<void> {
-                    result.steps << QStringLiteral("stop ") + spec.name;
-                    if (spec.stopFails) {
+                hook.name, [&clock, busyUntil] { return clock.nowMs() < busyUntil; },
+                [&result, hook]() -> QCoro::Task<void> {
+                    result.steps << QStringLiteral("stop ") + hook.name;
+                    if (hook.stopFails) {
                         throw std::runtime_error("disk full");
                     }
                     co_return;
@@ -131,8 +131,8 @@ private Q_SLOTS:
 };
 
 void ShutdownServiceTest::sequence_data() {
-    QTest::addColumn<QList<HookSpec>>("hooks");
-    QTest::addColumn<SyncSpec>("sync");
+    QTest::addColumn<QList<HookPlan>>("hooks");
+    QTest::addColumn<SyncPlan>("sync");
     QTest::addColumn<QStringList>("expectedInOrder");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<qint64>("minEndMs");
@@ -150,7 +150,7 @@ void ShutdownServiceTest::sequence_data() {
                                QStringLiteral("exit")};
 
     QTest::newRow("two busy hooks show both names")
-        << QList<HookSpec>{{A, 1000}, {B, 1000}, {C, 0}} << SyncSpec{100}
+        << QList<HookPlan>{{A, 1000}, {B, 1000}, {C, 0}} << SyncPlan{100}
         << QStringList{QStringLiteral("[Shutdown] Stopped: SyncService"),
                        QStringLiteral("[Shutdown] Stopped: ScreenshotService"),
                        QStringLiteral("[Shutdown] Stopped: HomeController"),
@@ -166,7 +166,7 @@ void ShutdownServiceTest::sequence_data() {
         << allSteps << qint64(1000 + 100 + 300) << qint64(1200 + 100 + 300);
 
     QTest::newRow("busy past the drain limit")
-        << QList<HookSpec>{{A, 0}, {B, 60'000}, {C, 0}} << SyncSpec{0}
+        << QList<HookPlan>{{A, 0}, {B, 60'000}, {C, 0}} << SyncPlan{0}
         << QStringList{QStringLiteral("[Shutdown] Waiting for: ScreenshotService"),
                        QStringLiteral("[Shutdown] Drain timeout — proceeding anyway"),
                        QStringLiteral("[Shutdown] Final sync complete"),
@@ -174,7 +174,7 @@ void ShutdownServiceTest::sequence_data() {
         << allSteps << qint64(30'000 + 300) << qint64(30'200 + 300);
 
     QTest::newRow("final sync past its limit")
-        << QList<HookSpec>{{A, 0}, {B, 0}, {C, 0}} << SyncSpec{120'000}
+        << QList<HookPlan>{{A, 0}, {B, 0}, {C, 0}} << SyncPlan{120'000}
         << QStringList{QStringLiteral("[Shutdown] All jobs drained"),
                        QStringLiteral("[Shutdown] Running final sync…"),
                        QStringLiteral("[Shutdown] Final sync timed out"),
@@ -184,7 +184,7 @@ void ShutdownServiceTest::sequence_data() {
         << allSteps << qint64(45'000 + 300) << qint64(45'000 + 350);
 
     QTest::newRow("failing final sync")
-        << QList<HookSpec>{{A, 0}, {B, 0}, {C, 0}} << SyncSpec{500, true}
+        << QList<HookPlan>{{A, 0}, {B, 0}, {C, 0}} << SyncPlan{500, true}
         << QStringList{QStringLiteral("[Shutdown] Running final sync…"),
                        QStringLiteral("[Shutdown] Final sync error: server unreachable"),
                        QStringLiteral("[Shutdown] Done. Closing…"),
@@ -192,7 +192,7 @@ void ShutdownServiceTest::sequence_data() {
         << allSteps << qint64(500 + 300) << qint64(550 + 300);
 
     QTest::newRow("failing stop is logged and the next runs")
-        << QList<HookSpec>{{A, 0}, {B, 0, true}, {C, 0}} << SyncSpec{0}
+        << QList<HookPlan>{{A, 0}, {B, 0, true}, {C, 0}} << SyncPlan{0}
         << QStringList{QStringLiteral("[Shutdown] Stopped: SyncService"),
                        QStringLiteral("[Shutdown] Error stopping ScreenshotService: disk full"),
                        QStringLiteral("[Shutdown] Stopped: HomeController"),
@@ -202,8 +202,8 @@ void ShutdownServiceTest::sequence_data() {
 }
 
 void ShutdownServiceTest::sequence() {
-    QFETCH(QList<HookSpec>, hooks);
-    QFETCH(SyncSpec, sync);
+    QFETCH(QList<HookPlan>, hooks);
+    QFETCH(SyncPlan, sync);
     QFETCH(QStringList, expectedInOrder);
     QFETCH(QStringList, steps);
     QFETCH(qint64, minEndMs);
@@ -227,7 +227,7 @@ void ShutdownServiceTest::sequence() {
 }
 
 void ShutdownServiceTest::calledTwiceRunsOnce() {
-    const Run result = run({{QStringLiteral("SyncService"), 400}}, SyncSpec{10}, 2);
+    const Run result = run({{QStringLiteral("SyncService"), 400}}, SyncPlan{10}, 2);
     QCOMPARE(result.lines.count(QStringLiteral("[Shutdown] ── Graceful shutdown initiated ──")), 1);
     QCOMPARE(result.steps,
              (QStringList{QStringLiteral("stop SyncService"), QStringLiteral("final sync"),
@@ -236,7 +236,7 @@ void ShutdownServiceTest::calledTwiceRunsOnce() {
 }
 
 void ShutdownServiceTest::withoutHooksOrFinalSync() {
-    const Run result = run({}, SyncSpec{});
+    const Run result = run({}, SyncPlan{});
     QCOMPARE(result.lines, (QStringList{
                                QStringLiteral("[Shutdown] ── Graceful shutdown initiated ──"),
                                QStringLiteral("[Shutdown] Stopping background services…"),
@@ -251,7 +251,7 @@ void ShutdownServiceTest::withoutHooksOrFinalSync() {
 }
 
 void ShutdownServiceTest::busyHookIsWaitedForInChecks() {
-    const Run result = run({{QStringLiteral("WindowTrackingService"), 2000}}, SyncSpec{});
+    const Run result = run({{QStringLiteral("WindowTrackingService"), 2000}}, SyncPlan{});
     const int waits = result.lines.count(QStringLiteral("[Shutdown] Waiting for: "
                                                         "WindowTrackingService"));
     QVERIFY2(waits >= 9 && waits <= 11, qPrintable(QString::number(waits)));
@@ -265,7 +265,7 @@ void ShutdownServiceTest::busyHookIsWaitedForInChecks() {
 void ShutdownServiceTest::budgetGoesToStopsFirst() {
     // The desktop grants five seconds: the stops run, the drain gives up when the budget is
     // spent, and the final sync gets what is left, here nothing.
-    const Run result = run({{QStringLiteral("SyncService"), 60'000}}, SyncSpec{10'000}, 1, 5000);
+    const Run result = run({{QStringLiteral("SyncService"), 60'000}}, SyncPlan{10'000}, 1, 5000);
     QCOMPARE(result.steps.first(), QStringLiteral("stop SyncService"));
     QVERIFY(result.lines.contains(QStringLiteral("[Shutdown] Drain timeout — proceeding anyway")));
     QVERIFY(result.lines.contains(QStringLiteral("[Shutdown] Final sync timed out")));

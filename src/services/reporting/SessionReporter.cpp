@@ -7,6 +7,7 @@
 #include "data/api/endpoints/SessionApi.h"
 #include "data/api/endpoints/WireBodies.h"
 #include "data/database/LocalDatabase.h"
+#include "data/database/daos/ServerSessionReader.h"
 #include "data/database/daos/SessionsDao.h"
 #include "services/shutdown/ShutdownService.h"
 
@@ -22,12 +23,6 @@ namespace {
 
 void say(const QString& line) {
     qInfo().noquote() << line;
-}
-
-QString taskOf(const QJsonValue& value) {
-    const QJsonValue task =
-        value.isObject() ? value.toObject().value(QStringLiteral("task_id")) : value;
-    return JsonText::toText(task).value_or(QString());
 }
 
 // Nothing to stop: reports under way end by themselves, and the coordinator waits for them
@@ -261,7 +256,8 @@ SessionReporter::findOnServer(std::shared_ptr<SessionApi> endpoint, Session s) {
         if (!id || !ServerSessionIds::isKnown(id) || taken.contains(*id) || !start ||
             start->toMSecsSinceEpoch() / 1000 != startSecond ||
             item.value(QStringLiteral("session_type")).toString().toUpper() != s->sessionType ||
-            taskOf(item.value(QStringLiteral("task_id"))) != s->taskId.value_or(QString())) {
+            ServerSessionReader::taskIdOf(item).value_or(QString()) !=
+                s->taskId.value_or(QString())) {
             continue;
         }
         co_return id;

@@ -29,6 +29,14 @@ std::optional<QDateTime> ServerSessionReader::parseTime(const QJsonValue& value)
     return parsed.toLocalTime();
 }
 
+std::optional<QString> ServerSessionReader::taskIdOf(const QJsonObject& item) {
+    QJsonValue task = item.value(QStringLiteral("task_id"));
+    if (task.isObject()) {
+        task = task.toObject().value(QStringLiteral("task_id"));
+    }
+    return JsonText::toText(task);
+}
+
 std::shared_ptr<EmpSessionModel> ServerSessionReader::readSeed(const QJsonValue& itemValue,
                                                                const QString& employeeId,
                                                                qint64 nowMs) {
@@ -54,10 +62,6 @@ std::shared_ptr<EmpSessionModel> ServerSessionReader::readSeed(const QJsonValue&
         duration = (end->toMSecsSinceEpoch() - start->toMSecsSinceEpoch()) / 1000;
     }
 
-    QJsonValue task = item.value(QStringLiteral("task_id"));
-    if (task.isObject()) {
-        task = task.toObject().value(QStringLiteral("task_id"));
-    }
     const QJsonValue typeValue = item.value(QStringLiteral("session_type"));
     QString type = QStringLiteral("WORK");
     if (typeValue.isString()) {
@@ -68,7 +72,7 @@ std::shared_ptr<EmpSessionModel> ServerSessionReader::readSeed(const QJsonValue&
 
     auto record = std::make_shared<EmpSessionModel>(
         nowMs, employeeId, JsonText::toText(item.value(QStringLiteral("project"))), type,
-        start->toMSecsSinceEpoch(), JsonText::toText(task), nowMs);
+        start->toMSecsSinceEpoch(), taskIdOf(item), nowMs);
     if (end) {
         record->endTimeMs = end->toMSecsSinceEpoch();
     }

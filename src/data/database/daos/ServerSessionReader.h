@@ -3,6 +3,7 @@
 #include "data/database/models/EmpSessionModel.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <memory>
@@ -19,6 +20,9 @@ public:
     // A server date-time as local time: "Z", "+hh:mm" and "-hh:mm" are honoured, a time
     // without a zone is UTC, the first blank may stand for "T"; anything else is none.
     static std::optional<QDateTime> parseTime(const QJsonValue& value);
+
+    // An item's task id: the text itself, or the "task_id" of a task object; none when absent.
+    static std::optional<QString> taskIdOf(const QJsonObject& item);
 
     // The record a seeded item becomes, or none when the item is to be skipped (not an
     // object, no readable start, a duration or type of the wrong kind).
