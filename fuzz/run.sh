@@ -21,7 +21,7 @@ seeds=$build/seeds
 rm -rf "$seeds"
 "$build/fuzz/make_seeds" "$seeds"
 
-status=0
+failed=()
 for target in fuzz_box_file fuzz_record_frame fuzz_sign_in_reply fuzz_projects_reply \
     fuzz_session_list_reply fuzz_seed_reply fuzz_window_title fuzz_appcast fuzz_zip_extract; do
   corpus=$build/corpus/$target
@@ -38,12 +38,25 @@ for target in fuzz_box_file fuzz_record_frame fuzz_sign_in_reply fuzz_projects_r
   case $target in
     fuzz_*_reply) options+=(-dict="$root/fuzz/json.dict") ;;
   esac
+  log=$build/logs/$target.log
+  mkdir -p "$build/logs"
   echo "== $target: $seconds s"
-  # New inputs go to the first folder only; the seeds stay as they are.
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-      "${options[@]}" -artifact_prefix="$artifacts/" "${inputs[@]}"; then
-    echo "== $target FAILED: see $artifacts" >&2
-    status=1
+  # New inputs go to the first folder only; the seeds stay as they are. The full output goes
+  # to a log, so that a failure's report is not buried under thousands of progress lines.
+  if "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+      "${options[@]}" -artifact_prefix="$artifacts/" "${inputs[@]}" >"$log" 2>&1; then
+    grep -E '^(Done|stat::(number_of_executed_units|peak_rss_mb))' "$log" || true
+  else
+    failed+=("$target")
   fi
 done
-exit $status
+
+# The failures come last, where a short tail of the output shows them.
+for target in "${failed[@]}"; do
+  log=$build/logs/$target.log
+  echo "== $target FAILED (log: $log, inputs: $build/artifacts/$target)" >&2
+  grep -n -m 40 -E 'ERROR|SUMMARY|==[0-9]+==|#[0-9]+ 0x|Test unit written|Base64' "$log" >&2 || tail -n 40 "$log" >&2
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  exit 1
+fi
