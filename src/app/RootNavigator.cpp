@@ -55,23 +55,25 @@ void RootNavigator::pushDialog(QWidget* dialog, bool dismissible) {
 }
 
 void RootNavigator::closeTopDialog() {
-    while (!m_layers.isEmpty() && m_layers.last().isNull()) {
-        m_layers.removeLast();
+    // Layers whose dialog went away on its own are skipped.
+    DialogLayer* layer = nullptr;
+    while (layer == nullptr && !m_layers.isEmpty()) {
+        layer = m_layers.takeLast().data();
     }
-    if (m_layers.isEmpty()) {
+    if (layer == nullptr) {
         return;
     }
-    DialogLayer* layer = m_layers.takeLast();
     QPointer<QWidget> focusBefore = layer->focusBefore();
     layer->hide();
     // Later, because the dialog's own button may be closing it.
     layer->deleteLater();
-    if (!m_layers.isEmpty() && m_layers.last()) {
-        m_layers.last()->focusDialog();
-    } else if (focusBefore) {
-        focusBefore->setFocus(Qt::OtherFocusReason);
-    } else if (m_screen) {
-        m_screen->setFocus(Qt::OtherFocusReason);
+    DialogLayer* below = m_layers.isEmpty() ? nullptr : m_layers.last().data();
+    if (below != nullptr) {
+        below->focusDialog();
+    } else if (QWidget* before = focusBefore.data()) {
+        before->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* screen = m_screen.data()) {
+        screen->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -81,8 +83,8 @@ QWidget* RootNavigator::currentContext() const {
 
 QWidget* RootNavigator::topDialog() const {
     for (auto it = m_layers.crbegin(); it != m_layers.crend(); ++it) {
-        if (*it) {
-            return (*it)->dialog();
+        if (const DialogLayer* layer = it->data()) {
+            return layer->dialog();
         }
     }
     return nullptr;

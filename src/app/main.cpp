@@ -45,21 +45,23 @@ QWidget* makeHomeScreen(lumetra::ServiceRegistry& registry, const lumetra::Shell
         .identity =
             [self] {
                 HomeIdentity identity;
-                if (!self) {
+                ServiceRegistry* alive = self.data();
+                if (alive == nullptr) {
                     return identity;
                 }
-                if (const auto& user = self->authController().state().user()) {
+                if (const auto& user = alive->authController().state().user()) {
                     identity.hasUser = true;
                     identity.fullName = user->fullName;
                     identity.email = user->email;
                 }
-                identity.companyName = self->companyName().value().value_or(QString());
-                identity.employeeId = self->employeeId().value();
+                identity.companyName = alive->companyName().value().value_or(QString());
+                identity.employeeId = alive->employeeId().value();
                 return identity;
             },
         .deviceId = &machineId,
         .logout = [self]() -> QCoro::Task<void> {
-            return self ? self->authController().logout() : StartupHooks::nothing();
+            ServiceRegistry* alive = self.data();
+            return alive != nullptr ? alive->authController().logout() : StartupHooks::nothing();
         },
         .showSignIn = shell.showSignIn,
         .checkForUpdates = shell.checkForUpdates,

@@ -27,8 +27,8 @@ void GalleryDialogHost::closeTopDialog() {
 }
 
 void GalleryDialogHost::resizeEvent(QResizeEvent*) {
-    if (m_dialog) {
-        m_dialog->move((width() - m_dialog->width()) / 2, (height() - m_dialog->height()) / 2);
+    if (QWidget* dialog = m_dialog.data()) {
+        dialog->move((width() - dialog->width()) / 2, (height() - dialog->height()) / 2);
     }
 }
 

@@ -195,7 +195,8 @@ QCoro::Task<void> HomeScreen::handleClockOut() {
     QPointer<ClockOutDialog> shown(dialog);
     m_deps.dialogs.pushDialog(dialog, false);
     const bool yes = co_await qCoro(dialog, &ClockOutDialog::answered);
-    if (shown && !shown->isGoing() && self) {
+    const ClockOutDialog* answered = shown.data();
+    if (answered != nullptr && !answered->isGoing() && self) {
         // Closed from the event loop, not from inside the dialog's own button handler.
         QMetaObject::invokeMethod(
             this,

@@ -31,7 +31,7 @@ InFlightKeys::Hold InFlightKeys::tryTake(quint32 key) {
 
 QCoro::Task<InFlightKeys::Hold> InFlightKeys::take(quint32 key) {
     const QPointer<InFlightKeys> self(this);
-    while (self && self->m_keys.contains(key)) {
+    while (self && m_keys.contains(key)) {
         co_await Release{this, key};
     }
     if (!self) {
@@ -43,7 +43,7 @@ QCoro::Task<InFlightKeys::Hold> InFlightKeys::take(quint32 key) {
 
 QCoro::Task<void> InFlightKeys::drained() {
     const QPointer<InFlightKeys> self(this);
-    while (self && !self->m_keys.isEmpty()) {
+    while (self && !m_keys.isEmpty()) {
         co_await Release{this, std::nullopt};
     }
 }

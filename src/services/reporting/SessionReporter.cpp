@@ -45,7 +45,11 @@ SessionReporter::~SessionReporter() = default;
 void SessionReporter::registerWithShutdown(ShutdownService& shutdown) {
     const QPointer<SessionReporter> self(this);
     shutdown.registerHook(
-        QStringLiteral("SessionReporter"), [self] { return self && self->isBusy(); },
+        QStringLiteral("SessionReporter"),
+        [self] {
+            const auto* s = self.data();
+            return s != nullptr && s->isBusy();
+        },
         [] { return nothingToStop(); });
 }
 

@@ -31,8 +31,8 @@ QCoro::Task<void> runToEnd(std::function<QCoro::Task<void>()> action,
     } catch (...) {
         *failure = std::current_exception();
     }
-    if (done) {
-        done->finish();
+    if (Completion* d = done.data()) {
+        d->finish();
     }
 }
 

@@ -193,16 +193,16 @@ QCoro::Task<bool> AutoUpdateService::showUpdateAvailableDialog(QString feed, QSt
     auto* offer = new UpdateAvailableDialog(
         latest, notes,
         [self] {
-            if (self) {
-                self->closeTopDialog();
-                self->m_isChecking = false;
+            if (AutoUpdateService* s = self.data()) {
+                s->closeTopDialog();
+                s->m_isChecking = false;
             }
         },
         [self, feed, started] {
-            if (self) {
+            if (AutoUpdateService* s = self.data()) {
                 *started = true;
-                self->closeTopDialog();
-                runDetached(self->downloadAndInstallUpdate(feed),
+                s->closeTopDialog();
+                runDetached(s->downloadAndInstallUpdate(feed),
                             QStringLiteral("the update download"));
             }
         },
@@ -258,8 +258,9 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed) {
 
         co_await client().download(
             *url, target, kDownloadReceiveTimeoutMs, [self](qint64 received, qint64 total) {
-                if (self && total > 0) {
-                    self->m_downloadProgress.publish(double(received) / double(total));
+                AutoUpdateService* s = self.data();
+                if (s != nullptr && total > 0) {
+                    s->m_downloadProgress.publish(double(received) / double(total));
                 }
             });
         if (!self) {
