@@ -326,7 +326,7 @@ private Q_SLOTS:
     void shutdownHookFollowsTheCaptureAndItsUpload() {
         ShutdownService shutdown;
         startService(QStringLiteral("42"), std::nullopt);
-        m_service->registerForShutdown(shutdown);
+        m_service->registerWithShutdown(shutdown);
         QCOMPARE(shutdown.hooks().size(), size_t(1));
         const ShutdownHook hook = shutdown.hooks().front();
         QCOMPARE(hook.name, QStringLiteral("ScreenshotService"));

@@ -299,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(f.listening);
         ShutdownService shutdown;
         test::LogCapture log;
-        f.tracker->registerShutdownHook(shutdown);
+        f.tracker->registerWithShutdown(shutdown);
         QVERIFY(log.contains(QStringLiteral("[Shutdown] Registered: WindowTrackingService")));
         const ShutdownHook& hook = shutdown.hooks().at(0);
 
@@ -331,7 +331,7 @@ private Q_SLOTS:
         Scripted s;
         QVERIFY(s.f.listening);
         ShutdownService shutdown;
-        s.f.tracker->registerShutdownHook(shutdown);
+        s.f.tracker->registerWithShutdown(shutdown);
         s.f.tracker->start(TrackerFixture::kMember, s.f.addSession(QStringLiteral("5001")));
         s.front->hold();
         s.front->front = editor();

@@ -50,7 +50,7 @@ public:
 
     // Registers with the shutdown coordinator: busy while a capture or its upload runs, and
     // stopped with stop().
-    void registerForShutdown(ShutdownService& shutdown);
+    void registerWithShutdown(ShutdownService& shutdown);
 
     // n minutes of the hour, one drawn in each of n nearly equal segments, shuffled.
     QList<int> generateSlots();

@@ -41,7 +41,7 @@ public:
     // ActiveWindowService::forPlatform(), or null with one log line when no backend works.
     static std::unique_ptr<ActiveWindowService> platformServiceOrNone();
     // Lets the shutdown sequence stop the tracker and wait for a poll under way.
-    void registerShutdownHook(ShutdownService& shutdown);
+    void registerWithShutdown(ShutdownService& shutdown);
 
     // Starts polling for a new work session. Callers stop() the previous one first: an open
     // record is forgotten here, not closed.
