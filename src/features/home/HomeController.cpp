@@ -1,5 +1,6 @@
 #include "HomeController.h"
 
+#include "DayFigures.h"
 #include "HomeControllerText.h"
 #include "core/Clock.h"
 #include "core/utils/Detached.h"
@@ -46,9 +47,22 @@ std::shared_ptr<HomeController> HomeController::create(HomeControllerDependencie
 
 HomeController::HomeController(HomeControllerDependencies dependencies)
     : m_deps(std::move(dependencies))
-    , m_sessions(m_deps.database)
-    , m_activities(m_deps.database) {
+    , m_sessions(m_deps.database) {
     setState({});
+    m_picker = std::make_unique<ProjectPicker>(ProjectPickerDependencies{
+        .clock = m_deps.clock,
+        .preferences = m_deps.preferences,
+        .projectsApi = m_deps.projectsApi,
+        .state = stateAccess(),
+        .startTask = [this](TaskModel task) { return startTask(std::move(task)); },
+    });
+    m_figures = std::make_unique<DayFigures>(DayFiguresDependencies{
+        .database = m_deps.database,
+        .sessionApi = m_deps.sessionApi,
+        .member = [this] { return member(); },
+        .state = stateAccess(),
+        .openSession = [this] { return openSession(); },
+    });
     m_idleService = std::make_unique<IdleDetectionService>(
         m_deps.clock, m_deps.makeIdleReader, m_deps.notifications,
         [this](IdleState state) { handleIdleState(state); });
@@ -92,6 +106,22 @@ void HomeController::syncFlash() {
     }
     m_lastFlashStatus = m_state.trackingStatus;
     m_deps.taskbar.flash(m_state.trackingStatus == TrackingStatus::stopped);
+}
+
+HomeStateAccess HomeController::stateAccess() {
+    return {
+        .current = [this]() -> const HomeState& { return m_state; },
+        .change = [this](const HomeStateChange& change) { setState(change); },
+        .isMounted = [this] { return m_mounted; },
+    };
+}
+
+std::optional<TrackingStatus> HomeController::openSession() const {
+    const TrackingStatus status = m_state.trackingStatus;
+    const bool open = (status == TrackingStatus::running && m_workSessionLocalId) ||
+                      (status == TrackingStatus::idle && m_idleSessionLocalId) ||
+                      (status == TrackingStatus::onBreak && m_breakSessionLocalId);
+    return open ? std::optional<TrackingStatus>(status) : std::nullopt;
 }
 
 QString HomeController::member() const {
@@ -612,6 +642,41 @@ QCoro::Task<void> HomeController::touchOpenSessions() {
             co_await m_sessions.touchSession(*key);
         }
     }
+}
+
+// ---- projects and figures, in their own parts ---------------------------------------------
+// The controller stays alive while they work: they publish through it.
+
+QCoro::Task<void> HomeController::loadProjects() {
+    const auto self = shared_from_this();
+    co_await m_picker->loadProjects();
+}
+
+QCoro::Task<void> HomeController::tryAutoStart() {
+    const auto self = shared_from_this();
+    co_await m_picker->tryAutoStart();
+}
+
+void HomeController::selectProject(const ProjectModel& project) {
+    m_picker->selectProject(project);
+}
+
+void HomeController::toggleAutoStart(const TaskModel& task) {
+    m_picker->toggleAutoStart(task);
+}
+
+QCoro::Task<void> HomeController::loadStats() {
+    const auto self = shared_from_this();
+    co_await m_figures->loadStats();
+}
+
+QCoro::Task<void> HomeController::seedFromServer() {
+    const auto self = shared_from_this();
+    co_await m_figures->seedFromServer();
+}
+
+void HomeController::loadLatestScreenshot() {
+    m_figures->loadLatestScreenshot();
 }
 
 } // namespace lumetra

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "HomeState.h"
+#include "HomeStateAccess.h"
+#include "ProjectPicker.h"
 #include "data/database/daos/ActivitiesDao.h"
 #include "data/database/daos/SessionsDao.h"
 #include "services/idle/IdleDetectionService.h"
@@ -15,6 +17,7 @@
 namespace lumetra {
 
 class Clock;
+class DayFigures;
 class LocalDatabase;
 class NotificationService;
 class Preferences;
@@ -56,7 +59,8 @@ struct HomeControllerDependencies {
     std::function<QCoro::Task<std::optional<QString>>()> fetchCity;
 };
 
-// Drives the chain of work, break and idle sessions and publishes what the home screen shows.
+// Drives the chain of work, break and idle sessions and publishes what the home screen shows;
+// the projects and the day's figures are left to their own parts, which publish through it.
 // Always owned by a shared_ptr: a transition keeps the controller alive until it has finished
 // its store writes, even when the screen lets go of it half-way.
 class HomeController final : public QObject, public std::enable_shared_from_this<HomeController> {
@@ -65,8 +69,8 @@ class HomeController final : public QObject, public std::enable_shared_from_this
 public:
     static constexpr qint64 kStatsPeriodMs = 60'000;
     static constexpr qint64 kHeartbeatPeriodMs = 60'000;
-    static constexpr int kProjectRetries = 5;
-    static constexpr qint64 kFirstRetryDelayMs = 5'000;
+    static constexpr int kProjectRetries = ProjectPicker::kRetries;
+    static constexpr qint64 kFirstRetryDelayMs = ProjectPicker::kFirstRetryDelayMs;
 
     // Builds the controller, publishes the initial state and starts init without waiting.
     static std::shared_ptr<HomeController> create(HomeControllerDependencies dependencies);
@@ -101,6 +105,9 @@ private:
     explicit HomeController(HomeControllerDependencies dependencies);
 
     void setState(const HomeStateChange& change);
+    HomeStateAccess stateAccess();
+    // The kind of session whose record is open now, if any.
+    std::optional<TrackingStatus> openSession() const;
     void syncFlash();
     QString member() const;
 
@@ -148,8 +155,6 @@ private:
     void cancelElapsedTimer();
     QCoro::Task<void> touchOpenSessions();
 
-    QCoro::Task<void> retryLoadProjects();
-    void applyProjects(const QList<ProjectModel>& list, bool* matched);
     QCoro::Task<void> tryAutoStart();
 
     QCoro::Task<void> loadStats();
@@ -158,8 +163,9 @@ private:
 
     HomeControllerDependencies m_deps;
     SessionsDao m_sessions;
-    ActivitiesDao m_activities;
     HomeState m_state;
+    std::unique_ptr<ProjectPicker> m_picker;
+    std::unique_ptr<DayFigures> m_figures;
     std::unique_ptr<IdleDetectionService> m_idleService;
     TimerHandle m_elapsedTimer;
     TimerHandle m_statsTimer;

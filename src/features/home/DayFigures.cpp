@@ -1,18 +1,21 @@
-// Dashboard figures, seeding an empty day from the server, and the latest screenshot.
-#include "HomeController.h"
+#include "DayFigures.h"
+
 #include "HomeControllerText.h"
 #include "data/api/endpoints/SessionApi.h"
 
-#include <QDebug>
 #include <QJsonArray>
 
 namespace lumetra {
 
 using home::log;
 
-QCoro::Task<void> HomeController::loadStats() {
-    const auto self = shared_from_this();
-    const QString who = member();
+DayFigures::DayFigures(DayFiguresDependencies dependencies)
+    : m_deps(std::move(dependencies))
+    , m_sessions(m_deps.database)
+    , m_activities(m_deps.database) {}
+
+QCoro::Task<void> DayFigures::loadStats() {
+    const QString who = m_deps.member();
     const qint64 today = co_await m_sessions.totalSecondsToday(who);
     const SessionsDao::WeeklyBreakdown breakdown = co_await m_sessions.weeklyBreakdown(who);
     const qint64 idle = co_await m_sessions.totalIdleSecondsToday(who);
@@ -23,25 +26,22 @@ QCoro::Task<void> HomeController::loadStats() {
     }
 
     // Read after the awaits: the running part belongs to the state of this moment.
-    const TrackingStatus status = m_state.trackingStatus;
-    const qint64 elapsed = m_state.elapsedSeconds;
-    const qint64 workPart = status == TrackingStatus::running && m_workSessionLocalId ? elapsed : 0;
-    const qint64 idlePart = status == TrackingStatus::idle && m_idleSessionLocalId ? elapsed : 0;
-    const qint64 breakPart =
-        status == TrackingStatus::onBreak && m_breakSessionLocalId ? elapsed : 0;
-    if (m_mounted) {
-        setState({.todayTotalSeconds = today + workPart,
-                  .weekTotalSeconds = week,
-                  .idleSeconds = idle + idlePart,
-                  .breakSeconds = brk + breakPart,
-                  .weeklyBreakdown = breakdown});
+    const std::optional<TrackingStatus> open = m_deps.openSession();
+    const qint64 elapsed = m_deps.state.current().elapsedSeconds;
+    const auto partOf = [&](TrackingStatus kind) { return open == kind ? elapsed : 0; };
+    if (m_deps.state.isMounted()) {
+        m_deps.state.change({.todayTotalSeconds = today + partOf(TrackingStatus::running),
+                             .weekTotalSeconds = week,
+                             .idleSeconds = idle + partOf(TrackingStatus::idle),
+                             .breakSeconds = brk + partOf(TrackingStatus::onBreak),
+                             .weeklyBreakdown = breakdown});
     }
 }
 
-QCoro::Task<void> HomeController::seedFromServer() {
+QCoro::Task<void> DayFigures::seedFromServer() {
     std::exception_ptr failure;
     try {
-        const QString who = member();
+        const QString who = m_deps.member();
         if (m_sessions.hasSessionsToday(who)) {
             log(QStringLiteral("[Seed] Local sessions found for today — skipping server seed."));
             co_return;
@@ -59,10 +59,10 @@ QCoro::Task<void> HomeController::seedFromServer() {
     }
 }
 
-void HomeController::loadLatestScreenshot() {
+void DayFigures::loadLatestScreenshot() {
     const std::vector<ActivitiesDao::Activity> recent = m_activities.getRecentScreenshots();
     if (!recent.empty() && recent.front()->thumbnailBase64) {
-        setState({.latestScreenshotBase64 = recent.front()->thumbnailBase64});
+        m_deps.state.change({.latestScreenshotBase64 = recent.front()->thumbnailBase64});
     }
 }
 

@@ -1,18 +1,19 @@
-// Projects, tasks and auto-start.
-#include "HomeController.h"
+#include "ProjectPicker.h"
+
 #include "HomeControllerText.h"
 #include "core/Clock.h"
 #include "data/api/endpoints/ProjectsApi.h"
 #include "services/preferences/Preferences.h"
 
-#include <QDebug>
-
 namespace lumetra {
 
 using home::log;
 
-void HomeController::applyProjects(const QList<ProjectModel>& list, bool* matched) {
-    const std::optional<ProjectModel> previous = m_state.selectedProject;
+ProjectPicker::ProjectPicker(ProjectPickerDependencies dependencies)
+    : m_deps(std::move(dependencies)) {}
+
+bool ProjectPicker::applyProjects(const QList<ProjectModel>& list) {
+    const std::optional<ProjectModel> previous = state().selectedProject;
     std::optional<ProjectModel> match;
     if (previous) {
         for (const ProjectModel& project : list) {
@@ -28,23 +29,20 @@ void HomeController::applyProjects(const QList<ProjectModel>& list, bool* matche
         change.tasks = match->tasks;
     }
     change.clearSelectedProject = previous.has_value() && !match.has_value();
-    setState(change);
-    *matched = match.has_value();
+    m_deps.state.change(change);
+    return match.has_value();
 }
 
-QCoro::Task<void> HomeController::loadProjects() {
-    const auto self = shared_from_this();
-    setState({.isLoadingProjects = true});
+QCoro::Task<void> ProjectPicker::loadProjects() {
+    m_deps.state.change({.isLoadingProjects = true});
     std::exception_ptr failure;
     try {
         const std::shared_ptr<ProjectsApi> api = m_deps.projectsApi();
         const QList<ProjectModel> list = co_await api->getMyProjects();
-        if (!m_mounted) {
+        if (!isMounted()) {
             co_return;
         }
-        bool matched = false;
-        applyProjects(list, &matched);
-        if (!matched && list.size() == 1) {
+        if (!applyProjects(list) && list.size() == 1) {
             selectProject(list.first());
         }
     } catch (...) {
@@ -54,86 +52,84 @@ QCoro::Task<void> HomeController::loadProjects() {
         co_return;
     }
     log(QStringLiteral("[Projects] Failed to load projects: ") + errorText(failure));
-    if (m_mounted) {
-        setState({});
+    if (isMounted()) {
+        m_deps.state.change({});
     }
     co_await retryLoadProjects();
 }
 
-QCoro::Task<void> HomeController::retryLoadProjects() {
+QCoro::Task<void> ProjectPicker::retryLoadProjects() {
     qint64 delayMs = kFirstRetryDelayMs;
-    for (int attempt = 1; attempt <= kProjectRetries; ++attempt) {
+    for (int attempt = 1; attempt <= kRetries; ++attempt) {
         co_await m_deps.clock.sleep(delayMs, this);
-        if (!m_mounted) {
+        if (!isMounted()) {
             co_return;
         }
         std::exception_ptr failure;
         try {
             const std::shared_ptr<ProjectsApi> api = m_deps.projectsApi();
             const QList<ProjectModel> list = co_await api->getMyProjects();
-            if (!m_mounted) {
+            if (!isMounted()) {
                 co_return;
             }
-            bool matched = false;
-            applyProjects(list, &matched);
+            applyProjects(list);
             log(QStringLiteral("[Projects] Loaded on retry %1").arg(attempt));
         } catch (...) {
             failure = std::current_exception();
         }
         if (!failure) {
-            if (m_mounted) {
+            if (isMounted()) {
                 co_await tryAutoStart();
             }
             co_return;
         }
         log(QStringLiteral("[Projects] Retry %1/%2 failed: %3")
                 .arg(attempt)
-                .arg(kProjectRetries)
+                .arg(kRetries)
                 .arg(errorText(failure)));
         delayMs *= 2;
     }
 }
 
-void HomeController::selectProject(const ProjectModel& project) {
-    if (isTracking(m_state.trackingStatus)) {
+void ProjectPicker::selectProject(const ProjectModel& project) {
+    if (isTracking(state().trackingStatus)) {
         return;
     }
     const bool hasTasks = !project.tasks.isEmpty();
-    setState({.selectedProject = project,
-              .tasks = project.tasks,
-              .currentTaskId =
-                  hasTasks ? std::optional<QString>(QString::number(project.tasks.first().id))
-                           : std::nullopt,
-              .currentProjectId = project.projectId,
-              .clearActiveTask = true,
-              .clearCurrentTaskId = !hasTasks});
+    m_deps.state.change({.selectedProject = project,
+                         .tasks = project.tasks,
+                         .currentTaskId = hasTasks ? std::optional<QString>(
+                                                         QString::number(project.tasks.first().id))
+                                                   : std::nullopt,
+                         .currentProjectId = project.projectId,
+                         .clearActiveTask = true,
+                         .clearCurrentTaskId = !hasTasks});
 }
 
-void HomeController::toggleAutoStart(const TaskModel& task) {
-    if (m_state.autoStartTaskId == task.taskId) {
+void ProjectPicker::toggleAutoStart(const TaskModel& task) {
+    if (state().autoStartTaskId == task.taskId) {
         m_deps.preferences.setAutoStartTaskId(std::nullopt);
-        setState({.clearAutoStartTaskId = true});
+        m_deps.state.change({.clearAutoStartTaskId = true});
         return;
     }
     m_deps.preferences.setAutoStartTaskId(task.taskId);
-    setState({.autoStartTaskId = task.taskId});
+    m_deps.state.change({.autoStartTaskId = task.taskId});
 }
 
-QCoro::Task<void> HomeController::tryAutoStart() {
-    const auto self = shared_from_this();
+QCoro::Task<void> ProjectPicker::tryAutoStart() {
     const std::optional<QString> saved = m_deps.preferences.autoStartTaskId();
-    if (!saved || m_state.projects.isEmpty()) {
+    if (!saved || state().projects.isEmpty()) {
         co_return;
     }
-    if (m_mounted) {
-        setState({.autoStartTaskId = saved});
+    if (isMounted()) {
+        m_deps.state.change({.autoStartTaskId = saved});
     }
-    const QList<ProjectModel> projects = m_state.projects;
+    const QList<ProjectModel> projects = state().projects;
     for (const ProjectModel& project : projects) {
         for (const TaskModel& task : project.tasks) {
             if (task.taskId == *saved) {
                 selectProject(project);
-                co_await startTask(task);
+                co_await m_deps.startTask(task);
                 co_return;
             }
         }
