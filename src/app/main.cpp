@@ -15,11 +15,12 @@
 #include "platform/AutostartRegistrar.h"
 #include "platform/QtNetworkConnectivity.h"
 #include "platform/SystemIdleTimeReader.h"
+#include "platform/linux/FreedesktopNotifier.h"
 #include "platform/linux/X11TaskbarFlasher.h"
 #include "services/credentials/FallbackSecureStore.h"
 #include "services/credentials/KeychainSecureStore.h"
 #include "services/identity/MachineIdService.h"
-#include "services/notifications/linux/FreedesktopNotificationService.h"
+#include "services/notifications/DesktopNotificationService.h"
 #include "services/preferences/Preferences.h"
 #include "services/shutdown/ShutdownService.h"
 #include "services/sync/SyncService.h"
@@ -117,7 +118,7 @@ int main(int argc, char* argv[]) {
         co_await updater.initialize();
         co_await updater.checkForUpdates(true);
     };
-    hooks.initNotifications = [](QString) { return FreedesktopNotificationService::init(); };
+    hooks.initNotifications = [](QString) { return FreedesktopNotifier::init(); };
     desktop.start();
 
     hooks.buildServiceRegistry = [&registry, &preferences, &desktop] {
@@ -134,8 +135,10 @@ int main(int argc, char* argv[]) {
             nullptr,
             &makeSystemIdleTimeReader,
             [] {
-                return std::make_unique<FreedesktopNotificationService>(
-                    QDBusConnection::sessionBus(), TrayService::trayIcon().pixmap(64).toImage());
+                return std::make_unique<DesktopNotificationService>(
+                    std::make_unique<FreedesktopNotifier>(
+                        QDBusConnection::sessionBus(),
+                        TrayService::trayIcon().pixmap(64).toImage()));
             },
             []() -> std::unique_ptr<TaskbarFlasher> {
                 if (X11TaskbarFlasher::isSupported()) {

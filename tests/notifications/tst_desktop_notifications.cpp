@@ -1,6 +1,7 @@
 // The idle notifications reach the session bus's notification server with their texts, and a
 // desktop without such a server changes nothing for the caller.
-#include "services/notifications/linux/FreedesktopNotificationService.h"
+#include "platform/linux/FreedesktopNotifier.h"
+#include "services/notifications/DesktopNotificationService.h"
 #include "support/LogCapture.h"
 #include "support/TestCoro.h"
 
@@ -67,7 +68,7 @@ void DesktopNotificationsTest::idleNotificationsCarryTheirTexts() {
 
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::blue);
-    FreedesktopNotificationService notifications(bus, icon);
+    DesktopNotificationService notifications(std::make_unique<FreedesktopNotifier>(bus, icon));
     notifications.showIdleWarning();
     notifications.showIdleSessionStarted();
     notifications.showWorkResumed();
@@ -103,7 +104,7 @@ void DesktopNotificationsTest::idleNotificationsCarryTheirTexts() {
 
     // With a server there, init says nothing.
     LogCapture log;
-    test::await(FreedesktopNotificationService::init(bus));
+    test::await(FreedesktopNotifier::init(bus));
     QCOMPARE(log.lines().filter(QStringLiteral("[Notifications]")), QStringList());
 
     bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
@@ -113,7 +114,7 @@ void DesktopNotificationsTest::idleNotificationsCarryTheirTexts() {
 void DesktopNotificationsTest::initSaysOnceWhenThereIsNoServer() {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the test session's bus");
     LogCapture log;
-    test::await(FreedesktopNotificationService::init(QDBusConnection::sessionBus()));
+    test::await(FreedesktopNotifier::init(QDBusConnection::sessionBus()));
     const QStringList lines = log.lines().filter(QStringLiteral("[Notifications]"));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.front().startsWith(
@@ -124,11 +125,11 @@ void DesktopNotificationsTest::initSaysOnceWhenThereIsNoServer() {
 
 void DesktopNotificationsTest::missingServerIsHarmless() {
     // Neither a bus without the service nor no bus at all may raise or block.
-    FreedesktopNotificationService onBus(QDBusConnection::sessionBus());
-    onBus.showIdleWarning();
-    FreedesktopNotificationService nowhere(QDBusConnection::connectToBus(
+    FreedesktopNotifier onBus(QDBusConnection::sessionBus());
+    onBus.show(QStringLiteral("title"), QStringLiteral("body"));
+    FreedesktopNotifier nowhere(QDBusConnection::connectToBus(
         QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("nowhere")));
-    nowhere.showWorkResumed();
+    nowhere.show(QStringLiteral("title"), QStringLiteral("body"));
     QVERIFY(!QDBusConnection(QStringLiteral("nowhere")).isConnected());
 }
 

@@ -1,5 +1,5 @@
 // How a foreground window is named: the executable rule, X11 text encodings and the snapshot.
-#include "data/models/ActiveWindowInfo.h"
+#include "platform/ActiveWindowInfo.h"
 #include "platform/ExecutableName.h"
 #include "platform/linux/CompoundText.h"
 

@@ -2,7 +2,7 @@
 
 #include "WindowTracker.h"
 #include "core/Clock.h"
-#include "data/models/ActiveWindowInfo.h"
+#include "platform/ActiveWindowInfo.h"
 
 #include <QObject>
 #include <QPointer>

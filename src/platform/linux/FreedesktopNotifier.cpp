@@ -1,6 +1,4 @@
-#include "FreedesktopNotificationService.h"
-
-#include "services/notifications/NotificationTexts.h"
+#include "FreedesktopNotifier.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -11,8 +9,6 @@
 #include <qcoro/qcorodbus.h>
 
 namespace lumetra {
-
-namespace texts = notification_texts;
 
 namespace {
 
@@ -47,7 +43,7 @@ Q_DECLARE_METATYPE(lumetra::NotificationImage)
 
 namespace lumetra {
 
-FreedesktopNotificationService::FreedesktopNotificationService(QDBusConnection bus, QImage icon)
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QImage icon)
     : m_bus(std::move(bus)) {
     if (!icon.isNull()) {
         qDBusRegisterMetaType<NotificationImage>();
@@ -56,7 +52,7 @@ FreedesktopNotificationService::FreedesktopNotificationService(QDBusConnection b
     }
 }
 
-QCoro::Task<void> FreedesktopNotificationService::init(QDBusConnection bus) {
+QCoro::Task<void> FreedesktopNotifier::init(QDBusConnection bus) {
     QString problem;
     if (!bus.isConnected()) {
         problem = QStringLiteral("no session bus");
@@ -75,19 +71,7 @@ QCoro::Task<void> FreedesktopNotificationService::init(QDBusConnection bus) {
     }
 }
 
-void FreedesktopNotificationService::showIdleWarning() {
-    show(texts::kIdleWarningTitle, texts::kIdleWarningBody);
-}
-
-void FreedesktopNotificationService::showIdleSessionStarted() {
-    show(texts::kIdleStartedTitle, texts::kIdleStartedBody);
-}
-
-void FreedesktopNotificationService::showWorkResumed() {
-    show(texts::kWorkResumedTitle, texts::kWorkResumedBody);
-}
-
-void FreedesktopNotificationService::show(const QString& title, const QString& body) {
+void FreedesktopNotifier::show(const QString& title, const QString& body) {
     if (!m_bus.isConnected()) {
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/notifications/NotificationService.h"
+#include "platform/DesktopNotifier.h"
 
 #include <QDBusConnection>
 #include <QImage>
@@ -11,24 +11,20 @@ namespace lumetra {
 
 // Desktop notifications through the session bus's notification server. A desktop without
 // one shows nothing; the agent carries on either way.
-class FreedesktopNotificationService final : public NotificationService {
+class FreedesktopNotifier final : public DesktopNotifier {
 public:
     static constexpr auto kApplicationName = "Lumetra Time Tracking Agent";
 
     // The icon goes with every notification as its image.
-    explicit FreedesktopNotificationService(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                            QImage icon = {});
+    explicit FreedesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                 QImage icon = {});
 
     // Asks the bus for a notification server; without one, says so in one line. Never raises.
     static QCoro::Task<void> init(QDBusConnection bus = QDBusConnection::sessionBus());
 
-    void showIdleWarning() override;
-    void showIdleSessionStarted() override;
-    void showWorkResumed() override;
+    void show(const QString& title, const QString& body) override;
 
 private:
-    void show(const QString& title, const QString& body);
-
     QDBusConnection m_bus;
     QVariantMap m_hints;
 };
