@@ -181,18 +181,69 @@ QCoro::Task<quint32> BoxBase::add(std::shared_ptr<StoredObject> record) {
 
 QCoro::Task<void> BoxBase::put(quint32 key, std::shared_ptr<StoredObject> record) {
     ensureOpen();
-    if (!record || record->typeId() != m_typeId) {
-        throw StoreError(
-            StoreError::Kind::Usage,
-            QStringLiteral("The box %1 does not hold this kind of record.").arg(m_name));
-    }
+    checkKind(record);
     if (record->isInBox() && (record->m_link != m_link || record->m_key != key)) {
         throw StoreError(StoreError::Kind::Usage,
                          QStringLiteral("The record is already stored under another key."));
     }
     QByteArray frame = Frame::encodeValue(key, *m_codec, *record);
     std::vector<Undo> undo{applyPut(key, record)};
+    noteWritten(key, record);
     co_await write(std::move(frame), std::move(undo));
+}
+
+void BoxBase::checkKind(const std::shared_ptr<StoredObject>& record) const {
+    if (!record || record->typeId() != m_typeId) {
+        throw StoreError(
+            StoreError::Kind::Usage,
+            QStringLiteral("The box %1 does not hold this kind of record.").arg(m_name));
+    }
+}
+
+void BoxBase::noteWritten(quint32 key, const std::shared_ptr<StoredObject>& record) {
+    const auto it = m_inFlight.find(key);
+    if (it != m_inFlight.end()) {
+        it->second.latest = record;
+    }
+}
+
+std::shared_ptr<StoredObject> BoxBase::latest(quint32 key) const {
+    const auto it = m_inFlight.find(key);
+    return it != m_inFlight.end() ? it->second.latest : m_records.find(key);
+}
+
+QCoro::Task<void> BoxBase::replace(quint32 key, std::shared_ptr<StoredObject> changed,
+                                   Adopt adopt) {
+    ensureOpen();
+    checkKind(changed);
+    if (changed->isInBox()) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("The record is already stored under a key."));
+    }
+    const std::shared_ptr<StoredObject> shown = m_records.find(key);
+    QByteArray frame = Frame::encodeValue(key, *m_codec, *changed);
+    InFlight& flight = m_inFlight[key];
+    flight.latest = changed;
+    ++flight.writes;
+    std::shared_ptr<BoxBase> self = shared_from_this();
+    const WriteResult result = co_await append(std::move(frame));
+    const auto it = m_inFlight.find(key);
+    if (it != m_inFlight.end() && --it->second.writes == 0) {
+        m_inFlight.erase(it);
+    }
+    if (!result.ok) {
+        throw StoreError(static_cast<StoreError::Kind>(result.kind), result.error);
+    }
+    const std::shared_ptr<StoredObject> now = m_records.find(key);
+    if (now) {
+        ++m_deletedEntries;
+        // The record keeps its identity, so whoever holds it sees the change once it is on
+        // disk. A put issued meanwhile comes later on disk and wins.
+        if (now == shown) {
+            adopt(*now, *changed);
+        }
+    }
+    co_await compactIfWorthIt();
 }
 
 QCoro::Task<void> BoxBase::remove(quint32 key) {
@@ -210,6 +261,7 @@ QCoro::Task<void> BoxBase::deleteAll(QList<quint32> keys) {
             continue;
         }
         frames += Frame::encodeDeletion(key);
+        noteWritten(key, nullptr);
         unbind(before);
         undo.push_back({key, std::move(before), nullptr, true});
         ++m_deletedEntries;
@@ -221,7 +273,7 @@ QCoro::Task<void> BoxBase::deleteAll(QList<quint32> keys) {
     co_await write(std::move(frames), std::move(undo));
 }
 
-QCoro::Task<void> BoxBase::write(QByteArray frames, std::vector<Undo> undo) {
+QCoro::Task<BoxBase::WriteResult> BoxBase::append(QByteArray frames) {
     // Holding ourselves keeps the box alive until the worker has answered.
     std::shared_ptr<BoxBase> self = shared_from_this();
     BoxFile* file = m_file.get();
@@ -233,7 +285,12 @@ QCoro::Task<void> BoxBase::write(QByteArray frames, std::vector<Undo> undo) {
             return failure(e);
         }
     });
-    const WriteResult result = co_await done;
+    co_return co_await done;
+}
+
+QCoro::Task<void> BoxBase::write(QByteArray frames, std::vector<Undo> undo) {
+    std::shared_ptr<BoxBase> self = shared_from_this();
+    const WriteResult result = co_await append(std::move(frames));
     if (!result.ok) {
         rollBack(undo);
         throw StoreError(static_cast<StoreError::Kind>(result.kind), result.error);
