@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CodecRegistry.h"
+#include "Frame.h"
 #include "RecordTable.h"
 #include "StoredObject.h"
 
@@ -64,6 +65,9 @@ public:
     std::shared_ptr<StoredObject> latest(quint32 key) const;
     QCoro::Task<void> remove(quint32 key);
     QCoro::Task<void> deleteAll(QList<quint32> keys);
+    // Text field `field` of the record under the key, read back from its frame: for the texts
+    // its records leave in the file. Runs after the writes already issued.
+    QCoro::Task<QByteArray> readHeldText(quint32 key, int field);
     // Waits for the writes already issued, then releases the files.
     QCoro::Task<void> close();
 
@@ -96,7 +100,11 @@ private:
 
     void checkKind(const std::shared_ptr<StoredObject>& record) const;
     void noteWritten(quint32 key, const std::shared_ptr<StoredObject>& record);
-    QCoro::Task<WriteResult> append(QByteArray frames);
+    // Appends finished frames, or the one value frame `draft` of the key, its gaps filled from
+    // the key's current frame.
+    QCoro::Task<WriteResult> append(QByteArray frames, std::optional<Frame::Draft> draft = {},
+                                    quint32 key = 0);
+    QCoro::Task<void> write(Frame::Draft draft, quint32 key, std::vector<Undo> undo);
     QCoro::Task<void> write(QByteArray frames, std::vector<Undo> undo);
     void rollBack(const std::vector<Undo>& undo);
     QCoro::Task<void> compactIfWorthIt();

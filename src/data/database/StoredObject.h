@@ -46,6 +46,8 @@ public:
     }
 
     virtual int typeId() const = 0;
+    // Drops from memory the texts that a box keeps in its file once the record is written.
+    virtual void leaveLargeTextsInFile() {}
 
     bool isInBox() const { return m_link != nullptr && !m_link->expired(); }
     std::optional<quint32> key() const {

@@ -62,7 +62,7 @@ QCoro::Task<void> HomeController::seedFromServer() {
 void HomeController::loadLatestScreenshot() {
     const std::vector<ActivitiesDao::Activity> recent = m_activities.getRecentScreenshots();
     if (!recent.empty() && recent.front()->thumbnailBase64) {
-        setState({.latestScreenshotBase64 = recent.front()->thumbnailBase64});
+        setState({.latestScreenshotBase64 = recent.front()->thumbnailBase64->toString()});
     }
 }
 
