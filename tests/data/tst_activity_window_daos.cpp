@@ -1,10 +1,15 @@
 // The screenshot and window-log stores: what they offer for upload, show, and purge.
 #include "core/VirtualClock.h"
+#include "data/database/BoxFile.h"
+#include "data/database/Frame.h"
 #include "data/database/LocalDatabase.h"
 #include "data/database/daos/ActivitiesDao.h"
 #include "data/database/daos/WindowLogsDao.h"
+#include "data/database/models/EmpActivityModelAdapter.h"
 #include "support/TestCoro.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +114,65 @@ private Q_SLOTS:
         const quint32 keptLog = addLog(0, 1, 0, kNow - 46 * kDay);
         await(logs().purgeSyncedOlderThan());
         QCOMPARE(logs().box().keys(), (QList<quint32>{keptLog}));
+    }
+
+    void screenshotImageStaysInTheFileAndFollowsItsFrame() {
+        QByteArray image;
+        for (int i = 0; image.size() < 300000; ++i) {
+            image += QByteArray::number(i * 7919, 36) + '+';
+        }
+        auto shot = std::make_shared<EmpActivityModel>();
+        shot->member = QStringLiteral("emp-1");
+        shot->sessionLocalId = 3;
+        shot->activityType = QStringLiteral("SCREENSHOT");
+        shot->imageBase64 = HeldText::fromUtf8(image);
+        shot->thumbnailBase64 = QStringLiteral("dGh1bWI=");
+        shot->timestampMs = 100;
+        shot->createdAtMs = kNow;
+        QList<quint32> others{addActivity(1, 0)};
+        const quint32 key = await(activities().insertActivity(shot));
+        for (int i = 0; i < 70; ++i) {
+            others << addActivity(200 + i, 0);
+        }
+        QVERIFY(shot->imageBase64.isInFile());
+        QCOMPARE(shot->imageBase64.size(), image.size());
+        QCOMPARE(shot->thumbnailBase64->utf8(), QByteArray("dGh1bWI="));
+        QCOMPARE(await(activities().readImage(shot)), image);
+
+        // Marking it uploaded writes the whole record again, its image taken from the file.
+        await(activities().markSynced(key));
+        QCOMPARE(shot->synced, 1);
+        QVERIFY(shot->imageBase64.isInFile());
+        const QString path = m_dir->filePath(
+            QStringLiteral("s/") + BoxFile::dataFileName(QStringLiteral("emp_activities")));
+        const qint64 before = QFileInfo(path).size();
+
+        // Enough deletions for a compaction: the frame moves to the start of a new file.
+        await(activities().box().deleteAll(others));
+        QVERIFY(QFileInfo(path).size() < before);
+        QCOMPARE(await(activities().readImage(shot)), image);
+
+        // The file holds just that frame, byte for byte what the record encodes to in full.
+        auto whole = std::make_shared<EmpActivityModel>();
+        whole->member = shot->member;
+        whole->sessionLocalId = shot->sessionLocalId;
+        whole->activityType = shot->activityType;
+        whole->imageBase64 = HeldText::fromUtf8(image);
+        whole->thumbnailBase64 = shot->thumbnailBase64;
+        whole->synced = 1;
+        whole->timestampMs = shot->timestampMs;
+        whole->createdAtMs = shot->createdAtMs;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), Frame::encodeValue(key, EmpActivityModelAdapter(), *whole));
+
+        await(m_db->close());
+        m_db = std::make_unique<LocalDatabase>(m_dir->filePath(QStringLiteral("s")), m_clock);
+        await(m_db->initialize());
+        const auto reread = activities().box().get(key);
+        QVERIFY(reread->imageBase64.isInFile());
+        QCOMPARE(reread->synced, 1);
+        QCOMPARE(await(activities().readImage(reread)), image);
     }
 
 private:

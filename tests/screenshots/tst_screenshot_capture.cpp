@@ -153,10 +153,12 @@ private Q_SLOTS:
         QCOMPARE(record->timestampMs, kCaptureMs);
         QCOMPARE(record->createdAtMs, kCaptureMs);
         QVERIFY(!record->field5 && !record->field6);
-        QVERIFY(matchesFrame(decodePng(record->imageBase64), m_frame));
+        const QString image = QString::fromUtf8(await(activities().readImage(record)));
+        QVERIFY(matchesFrame(decodePng(image), m_frame));
         QVERIFY(record->thumbnailBase64);
-        QCOMPARE(decodePng(*record->thumbnailBase64).size(), QSize(200, 113));
-        QCOMPARE(m_thumbnails, QStringList{*record->thumbnailBase64});
+        const QString thumbnail = record->thumbnailBase64->toString();
+        QCOMPARE(decodePng(thumbnail).size(), QSize(200, 113));
+        QCOMPARE(m_thumbnails, QStringList{thumbnail});
 
         QCOMPARE(m_servers->violations().size(), 0);
         const QList<QJsonObject> sent = m_servers->activities();
@@ -165,10 +167,9 @@ private Q_SLOTS:
         QCOMPARE(body.value(QStringLiteral("agent_activity_id")), QJsonValue(qint64(key)));
         QCOMPARE(body.value(QStringLiteral("session_id")), sentSessionId);
         QCOMPARE(body.value(QStringLiteral("task_memo")), QJsonValue(sentTaskMemo));
-        QCOMPARE(body.value(QStringLiteral("screenshot_url")).toString(),
-                 kPngPrefix + record->imageBase64);
+        QCOMPARE(body.value(QStringLiteral("screenshot_url")).toString(), kPngPrefix + image);
         QCOMPARE(body.value(QStringLiteral("screenshot_tbn_url")).toString(),
-                 kPngPrefix + *record->thumbnailBase64);
+                 kPngPrefix + thumbnail);
         QCOMPARE(body.value(QStringLiteral("time_stamp")).toString(),
                  QStringLiteral("2025-03-04 09:05:09"));
 
@@ -179,7 +180,7 @@ private Q_SLOTS:
             QStringLiteral("[Screenshot] Captured 1 screen(s)"),
             QStringLiteral("[Screenshot] Saved to local store key=%1 (%2 chars)")
                 .arg(key)
-                .arg(record->imageBase64.size()),
+                .arg(image.size()),
             QStringLiteral("[Screenshot] Uploading activity key=%1 session=%2")
                 .arg(key)
                 .arg(serverSessionId),
@@ -231,8 +232,9 @@ private Q_SLOTS:
         const auto& record = unsynced.front();
         QCOMPARE(record->sessionLocalId, std::optional<qint64>(7));
         const QJsonObject body =
-            WireBodies::activity(0, QStringLiteral("42"), std::nullopt, record->imageBase64,
-                                 record->thumbnailBase64, record->timestampMs);
+            WireBodies::activity(0, QStringLiteral("42"), std::nullopt,
+                                 QString::fromUtf8(await(activities().readImage(record))),
+                                 record->thumbnailBase64->toString(), record->timestampMs);
         m_servers->clearFaults();
         await(m_api->uploadActivity(body));
         QCOMPARE(m_servers->violations().size(), 0);

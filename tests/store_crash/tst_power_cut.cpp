@@ -61,7 +61,8 @@ void fill(EmpActivityModel& r, const Shot& s) {
     r.createdAtMs = kBaseMs + s.version;
 }
 
-std::optional<Shot> shotOf(const EmpActivityModel& r) {
+// `image` is the record's image as its frame holds it: the box keeps it in the file.
+std::optional<Shot> shotOf(const EmpActivityModel& r, const QByteArray& image) {
     if (!r.sessionLocalId) {
         return std::nullopt;
     }
@@ -69,7 +70,7 @@ std::optional<Shot> shotOf(const EmpActivityModel& r) {
     EmpActivityModel want;
     fill(want, s);
     const bool whole = r.member == want.member && r.activityType == want.activityType &&
-                       r.imageBase64 == want.imageBase64 &&
+                       image == want.imageBase64.utf8() &&
                        r.thumbnailBase64 == want.thumbnailBase64 && r.synced == want.synced &&
                        r.timestampMs == want.timestampMs && !r.field5 && !r.field6;
     return whole ? std::optional<Shot>(s) : std::nullopt;
@@ -196,7 +197,8 @@ private Q_SLOTS:
             std::map<quint32, Shot> found;
             for (quint32 key : reopened->keys()) {
                 const auto record = std::static_pointer_cast<EmpActivityModel>(reopened->get(key));
-                const std::optional<Shot> shot = shotOf(*record);
+                const QByteArray image = test::await(reopened->readHeldText(key, 3));
+                const std::optional<Shot> shot = shotOf(*record, image);
                 QVERIFY2(shot, qPrintable(where + QStringLiteral(": key %1 is garbled").arg(key)));
                 found[key] = *shot;
             }

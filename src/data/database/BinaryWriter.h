@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cstring>
+#include <vector>
 
 namespace lumetra {
 
@@ -37,8 +38,19 @@ public:
     qsizetype size() const { return m_out.size(); }
     QByteArray& buffer() { return m_out; }
 
+    // A text payload left out of the buffer because its bytes are in the box file: it belongs
+    // at `at`, and is field `field` of the record's current frame.
+    struct Gap {
+        qsizetype at;
+        int field;
+        qsizetype size;
+    };
+    void leaveGap(int field, qsizetype size) { m_gaps.push_back({m_out.size(), field, size}); }
+    const std::vector<Gap>& gaps() const { return m_gaps; }
+
 private:
     QByteArray& m_out;
+    std::vector<Gap> m_gaps;
 };
 
 } // namespace lumetra

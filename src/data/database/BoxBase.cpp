@@ -173,26 +173,86 @@ QCoro::Task<quint32> BoxBase::add(std::shared_ptr<StoredObject> record) {
                          QStringLiteral("The box %1 has no keys left.").arg(m_name));
     }
     const auto key = static_cast<quint32>(m_nextKey);
-    QByteArray frame = Frame::encodeValue(key, *m_codec, *record);
+    Frame::Draft frame = Frame::draftValue(key, *m_codec, *record);
+    if (!frame.gaps.empty()) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("A text of the record is in another record's frame."));
+    }
     std::vector<Undo> undo{applyPut(key, record)};
-    co_await write(std::move(frame), std::move(undo));
+    co_await write(std::move(frame), key, std::move(undo));
+    record->leaveLargeTextsInFile(); // a no-op unless the box keeps them there
     co_return key;
 }
 
 QCoro::Task<void> BoxBase::put(quint32 key, std::shared_ptr<StoredObject> record) {
     ensureOpen();
+    checkKind(record);
+    if (record->isInBox() && (record->m_link != m_link || record->m_key != key)) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("The record is already stored under another key."));
+    }
+    Frame::Draft frame = Frame::draftValue(key, *m_codec, *record);
+    std::vector<Undo> undo{applyPut(key, record)};
+    noteWritten(key, record);
+    co_await write(std::move(frame), key, std::move(undo));
+    if (m_records.find(key) == record) {
+        record->leaveLargeTextsInFile();
+    }
+}
+
+void BoxBase::checkKind(const std::shared_ptr<StoredObject>& record) const {
     if (!record || record->typeId() != m_typeId) {
         throw StoreError(
             StoreError::Kind::Usage,
             QStringLiteral("The box %1 does not hold this kind of record.").arg(m_name));
     }
-    if (record->isInBox() && (record->m_link != m_link || record->m_key != key)) {
-        throw StoreError(StoreError::Kind::Usage,
-                         QStringLiteral("The record is already stored under another key."));
+}
+
+void BoxBase::noteWritten(quint32 key, const std::shared_ptr<StoredObject>& record) {
+    const auto it = m_inFlight.find(key);
+    if (it != m_inFlight.end()) {
+        it->second.latest = record;
     }
-    QByteArray frame = Frame::encodeValue(key, *m_codec, *record);
-    std::vector<Undo> undo{applyPut(key, record)};
-    co_await write(std::move(frame), std::move(undo));
+}
+
+std::shared_ptr<StoredObject> BoxBase::latest(quint32 key) const {
+    const auto it = m_inFlight.find(key);
+    return it != m_inFlight.end() ? it->second.latest : m_records.find(key);
+}
+
+QCoro::Task<void> BoxBase::replace(quint32 key, std::shared_ptr<StoredObject> changed,
+                                   Adopt adopt) {
+    ensureOpen();
+    checkKind(changed);
+    if (changed->isInBox()) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("The record is already stored under a key."));
+    }
+    const std::shared_ptr<StoredObject> shown = m_records.find(key);
+    Frame::Draft frame = Frame::draftValue(key, *m_codec, *changed);
+    InFlight& flight = m_inFlight[key];
+    flight.latest = changed;
+    ++flight.writes;
+    std::shared_ptr<BoxBase> self = shared_from_this();
+    const WriteResult result = co_await append({}, std::move(frame), key);
+    const auto it = m_inFlight.find(key);
+    if (it != m_inFlight.end() && --it->second.writes == 0) {
+        m_inFlight.erase(it);
+    }
+    if (!result.ok) {
+        throw StoreError(static_cast<StoreError::Kind>(result.kind), result.error);
+    }
+    const std::shared_ptr<StoredObject> now = m_records.find(key);
+    if (now) {
+        ++m_deletedEntries;
+        // The record keeps its identity, so whoever holds it sees the change once it is on
+        // disk. A put issued meanwhile comes later on disk and wins.
+        if (now == shown) {
+            adopt(*now, *changed);
+            now->leaveLargeTextsInFile();
+        }
+    }
+    co_await compactIfWorthIt();
 }
 
 QCoro::Task<void> BoxBase::remove(quint32 key) {
@@ -210,6 +270,7 @@ QCoro::Task<void> BoxBase::deleteAll(QList<quint32> keys) {
             continue;
         }
         frames += Frame::encodeDeletion(key);
+        noteWritten(key, nullptr);
         unbind(before);
         undo.push_back({key, std::move(before), nullptr, true});
         ++m_deletedEntries;
@@ -221,19 +282,63 @@ QCoro::Task<void> BoxBase::deleteAll(QList<quint32> keys) {
     co_await write(std::move(frames), std::move(undo));
 }
 
-QCoro::Task<void> BoxBase::write(QByteArray frames, std::vector<Undo> undo) {
+QCoro::Task<BoxBase::WriteResult> BoxBase::append(QByteArray frames,
+                                                  std::optional<Frame::Draft> draft, quint32 key) {
     // Holding ourselves keeps the box alive until the worker has answered.
     std::shared_ptr<BoxBase> self = shared_from_this();
     BoxFile* file = m_file.get();
-    QFuture<WriteResult> done = QtConcurrent::run(&m_worker, [file, frames = std::move(frames)] {
+    QFuture<WriteResult> done = QtConcurrent::run(
+        &m_worker, [file, frames = std::move(frames), draft = std::move(draft), key] {
+            try {
+                if (draft) {
+                    file->append(Frame::complete(
+                        *draft, [file, key](int field) { return file->heldText(key, field); }));
+                } else {
+                    file->append(frames);
+                }
+                return WriteResult{};
+            } catch (const StoreError& e) {
+                return failure(e);
+            }
+        });
+    co_return co_await done;
+}
+
+QCoro::Task<void> BoxBase::write(Frame::Draft draft, quint32 key, std::vector<Undo> undo) {
+    std::shared_ptr<BoxBase> self = shared_from_this();
+    const WriteResult result = co_await append({}, std::move(draft), key);
+    if (!result.ok) {
+        rollBack(undo);
+        throw StoreError(static_cast<StoreError::Kind>(result.kind), result.error);
+    }
+    co_await compactIfWorthIt();
+}
+
+QCoro::Task<QByteArray> BoxBase::readHeldText(quint32 key, int field) {
+    ensureOpen();
+    struct Read {
+        QByteArray bytes;
+        WriteResult result;
+    };
+    std::shared_ptr<BoxBase> self = shared_from_this();
+    BoxFile* file = m_file.get();
+    QFuture<Read> done = QtConcurrent::run(&m_worker, [file, key, field] {
         try {
-            file->append(frames);
-            return WriteResult{};
+            return Read{file->heldText(key, field), {}};
         } catch (const StoreError& e) {
-            return failure(e);
+            return Read{{}, failure(e)};
         }
     });
-    const WriteResult result = co_await done;
+    Read read = co_await done;
+    if (!read.result.ok) {
+        throw StoreError(static_cast<StoreError::Kind>(read.result.kind), read.result.error);
+    }
+    co_return std::move(read.bytes);
+}
+
+QCoro::Task<void> BoxBase::write(QByteArray frames, std::vector<Undo> undo) {
+    std::shared_ptr<BoxBase> self = shared_from_this();
+    const WriteResult result = co_await append(std::move(frames));
     if (!result.ok) {
         rollBack(undo);
         throw StoreError(static_cast<StoreError::Kind>(result.kind), result.error);

@@ -1,8 +1,10 @@
 #include "BoxFile.h"
 
+#include "BinaryReader.h"
 #include "Frame.h"
 #include "ParallelPieces.h"
 #include "StoreError.h"
+#include "ValueCodec.h"
 
 #include <QDebug>
 #include <QDir>
@@ -22,6 +24,7 @@ namespace lumetra {
 namespace {
 
 constexpr qsizetype kCompactionBufferSize = 64000;
+constexpr qint64 kCopyInLimit = 256 << 20;
 
 QString errnoText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -115,12 +118,15 @@ void dataSync(FileCalls& calls, int fd, const QString& path) {
 // The first `size` bytes of a file, mapped read-only; nothing to map when that is none.
 class MappedFile final {
 public:
-    MappedFile(int fd, qint64 size, const QString& path)
+    // `populate` maps every page at once: a walk over all of them would otherwise take a
+    // fault every few pages.
+    MappedFile(int fd, qint64 size, const QString& path, bool populate = false)
         : m_size(size) {
         if (size == 0) {
             return;
         }
-        void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ,
+                         MAP_PRIVATE | (populate ? MAP_POPULATE : 0), fd, 0);
         if (p == MAP_FAILED) {
             fail(QStringLiteral("Could not read"), path, errno);
         }
@@ -391,13 +397,30 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& 
         fail(QStringLiteral("Could not read"), box->m_dataPath, errno);
     }
     {
-        const QByteArray bytes = readPrefix(calls, box->m_fd, st.st_size, box->m_dataPath);
-        loaded = BoxReader::load(bytes, codecs, typeId, adopt);
+        const RecordCodec* codec = codecs.find(typeId);
+        box->m_indexed = codec != nullptr && codec->leavesLargeTextsInFile();
+        // A file of screenshots runs to gigabytes: it is mapped rather than copied in, so
+        // opening it never holds the whole of it in memory of our own.
+        std::optional<MappedFile> mapped;
+        QByteArray copied;
+        QByteArrayView bytes;
+        if (st.st_size > kCopyInLimit) {
+            mapped.emplace(box->m_fd, st.st_size, box->m_dataPath, true);
+            bytes = mapped->view();
+        } else {
+            copied = readPrefix(calls, box->m_fd, st.st_size, box->m_dataPath);
+            bytes = copied;
+        }
+        loaded = BoxReader::load(bytes, codecs, typeId, adopt, BoxReader::kDefaultPieceBytes,
+                                 box->m_indexed);
+        if (box->m_indexed) {
+            box->indexFrames(bytes.first(loaded.validLength), 0);
+        }
         if (loaded.damaged) {
             qInfo().noquote() << "Recovering corrupted box.";
             try {
-                box->keepDamagedTail(name, QByteArrayView(bytes).sliced(loaded.validLength),
-                                     loaded.validLength, options.nowMs);
+                box->keepDamagedTail(name, bytes.sliced(loaded.validLength), loaded.validLength,
+                                     options.nowMs);
             } catch (const StoreError& e) {
                 // The agent must start even on a full disk; the cut goes ahead.
                 qWarning().noquote() << QStringLiteral("[Store] ") + e.message();
@@ -432,7 +455,63 @@ void BoxFile::append(const QByteArray& frames) {
         }
         throw;
     }
+    if (m_indexed) {
+        indexFrames(frames, m_size);
+    }
     m_size += frames.size();
+}
+
+void BoxFile::indexFrames(QByteArrayView data, qint64 at) {
+    for (qsizetype offset = 0; offset + 4 <= data.size();) {
+        const quint32 length = Frame::storedLength(data, offset);
+        if (length < Frame::kMinLength || length > data.size() - offset) {
+            return;
+        }
+        const Frame::Decoded frame = Frame::decode(data.sliced(offset, length));
+        if (frame.isDeletion) {
+            m_frames.erase(frame.key);
+        } else {
+            m_frames[frame.key] = {at + offset, length};
+        }
+        offset += length;
+    }
+}
+
+QByteArray BoxFile::heldText(quint32 key, int field) const {
+    const auto it = m_frames.find(key);
+    if (m_fd < 0 || it == m_frames.end()) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("No record under key %1 in %2.").arg(key).arg(m_dataPath));
+    }
+    const Span span = it->second;
+    QByteArray bytes(span.length, Qt::Uninitialized);
+    for (qint64 got = 0; got < span.length;) {
+        const ssize_t n = m_calls->pread(m_fd, bytes.data() + got,
+                                         static_cast<size_t>(span.length - got), span.offset + got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            fail(QStringLiteral("Could not read"), m_dataPath, n < 0 ? errno : EIO);
+        }
+        got += n;
+    }
+    if (Frame::acceptedLength(bytes, 0) != span.length) {
+        throw StoreError(StoreError::Kind::Corrupt,
+                         QStringLiteral("The frame of key %1 at byte %2 of %3 is damaged.")
+                             .arg(key)
+                             .arg(span.offset)
+                             .arg(m_dataPath));
+    }
+    const Frame::Decoded frame = Frame::decode(bytes);
+    BinaryReader in(frame.record);
+    const DecodedFields fields = ValueCodec::readFields(in);
+    if (frame.isDeletion || !fields.has(field) || fields.at(field).type != ValueType::Text) {
+        throw StoreError(
+            StoreError::Kind::Corrupt,
+            QStringLiteral("The frame of key %1 holds no text field %2.").arg(key).arg(field));
+    }
+    return fields.at(field).text.toByteArray();
 }
 
 void BoxFile::compact() {
@@ -472,6 +551,15 @@ void BoxFile::compact() {
         throw;
     }
     calls.close(out);
+    // The records follow their frames: each live frame's new place, in the order copied.
+    std::unordered_map<quint32, Span> moved;
+    if (m_indexed) {
+        qint64 at = 0;
+        for (const FrameSpan& frame : live) {
+            moved[Frame::decode(data.sliced(frame.offset, frame.length)).key] = {at, frame.length};
+            at += frame.length;
+        }
+    }
     if (calls.rename(native(m_compactionPath).constData(), native(m_dataPath).constData()) != 0) {
         const int err = errno;
         calls.unlink(native(m_compactionPath).constData());
@@ -486,6 +574,7 @@ void BoxFile::compact() {
     calls.close(m_fd);
     m_fd = fresh;
     m_size = written;
+    m_frames = std::move(moved);
     syncDirectory(calls, m_directory);
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 
 namespace lumetra {
 
@@ -41,6 +42,9 @@ public:
     // frames are live is read from the file itself: compaction is rare, and a box holds no
     // index of its frames in the meantime.
     void compact();
+    // Field `field` (a text) of the key's current frame, for a box whose records leave large
+    // texts in the file; the frame's checksum is checked again first.
+    QByteArray heldText(quint32 key, int field) const;
     // Closes the data file, releases the lock and deletes the lock file.
     void close();
 
@@ -58,6 +62,9 @@ private:
 
     void lock(const QString& name);
     void keepDamagedTail(const QString& name, QByteArrayView tail, qint64 from, qint64 nowMs);
+    // Notes where each key's current frame is among the frames of `data`, which start at byte
+    // `at` of the file.
+    void indexFrames(QByteArrayView data, qint64 at);
 
     FileCalls* m_calls = nullptr;
 
@@ -69,6 +76,15 @@ private:
     int m_lockFd = -1;
     qint64 m_size = 0;
     bool m_broken = false; // a failed write could not be undone on disk
+
+    // Where each key's current frame is, kept only when records leave texts in the file: a
+    // few bytes a record, where the texts would be megabytes.
+    struct Span {
+        qint64 offset;
+        qint64 length;
+    };
+    bool m_indexed = false;
+    std::unordered_map<quint32, Span> m_frames;
 };
 
 } // namespace lumetra

@@ -121,8 +121,9 @@ struct alignas(64) Piece {
 // Counts in locals and writes the piece once: pieces decoded on other threads sit next to it.
 void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out,
                  QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
-                 const Adopt& adopt) {
+                 const Adopt& adopt, bool leaveLargeTextsInFile) {
     TextPool pool;
+    pool.setLeavesLargeTextsInFile(leaveLargeTextsInFile);
     const RecordCodec* const expected = codecs.find(expectedTypeId);
     const int expectedValueType = expectedTypeId + kRecordTypeOffset;
     qsizetype offset = span.begin;
@@ -177,7 +178,7 @@ void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out
 } // namespace
 
 Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
-            const Adopt& adopt, qsizetype pieceBytes) {
+            const Adopt& adopt, qsizetype pieceBytes, bool leaveLargeTextsInFile) {
     const Layout layout = layOut(data, std::max<qsizetype>(pieceBytes, 1));
     std::vector<qsizetype> firstChange(layout.pieces.size());
     qsizetype frames = 0;
@@ -190,7 +191,7 @@ Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId
     runPieces(static_cast<qsizetype>(pieces.size()), [&](qsizetype i) {
         const auto at = static_cast<size_t>(i);
         decodePiece(layout.pieces[at], pieces[at], changes.data() + firstChange[at], data, codecs,
-                    expectedTypeId, adopt);
+                    expectedTypeId, adopt, leaveLargeTextsInFile);
         return !pieces[at].stopped();
     });
 

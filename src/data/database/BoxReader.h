@@ -54,9 +54,11 @@ using Adopt = std::function<void(RecordTable::Entry* entries, qsizetype count)>;
 inline constexpr qsizetype kDefaultPieceBytes = 256 << 10;
 
 // Builds the live records of a box; every record must be of expectedTypeId. Accepts and
-// rejects exactly what scan() does, whatever the piece size.
+// rejects exactly what scan() does, whatever the piece size. With `leaveLargeTextsInFile`, the
+// records' large texts stay in the data (see RecordCodec::leavesLargeTextsInFile).
 Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
-            const Adopt& adopt = {}, qsizetype pieceBytes = kDefaultPieceBytes);
+            const Adopt& adopt = {}, qsizetype pieceBytes = kDefaultPieceBytes,
+            bool leaveLargeTextsInFile = false);
 
 } // namespace BoxReader
 

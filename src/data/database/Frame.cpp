@@ -34,15 +34,49 @@ quint32 crc32(QByteArrayView data) {
     return libdeflate_crc32(0, data.data(), static_cast<size_t>(data.size()));
 }
 
-QByteArray encodeValue(quint32 key, const RecordCodec& codec, const StoredObject& record) {
-    QByteArray bytes;
-    bytes.reserve(256);
-    BinaryWriter out(bytes);
+Draft draftValue(quint32 key, const RecordCodec& codec, const StoredObject& record) {
+    Draft draft;
+    draft.bytes.reserve(256);
+    BinaryWriter out(draft.bytes);
     out.writeUint32(0); // patched once the length is known
     out.writeByte(kIntKey);
     out.writeUint32(key);
     out.writeByte(static_cast<quint8>(codec.typeId() + kRecordTypeOffset));
     codec.write(out, record);
+    draft.gaps = out.gaps();
+    return draft;
+}
+
+QByteArray encodeValue(quint32 key, const RecordCodec& codec, const StoredObject& record) {
+    Draft draft = draftValue(key, codec, record);
+    if (!draft.gaps.empty()) {
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("A text of the record is in its box file only."));
+    }
+    finish(draft.bytes);
+    return std::move(draft.bytes);
+}
+
+QByteArray complete(const Draft& draft, const HeldBytes& held) {
+    qsizetype total = draft.bytes.size() + 4;
+    for (const BinaryWriter::Gap& gap : draft.gaps) {
+        total += gap.size;
+    }
+    QByteArray bytes;
+    bytes.reserve(total);
+    qsizetype from = 0;
+    for (const BinaryWriter::Gap& gap : draft.gaps) {
+        bytes.append(QByteArrayView(draft.bytes).sliced(from, gap.at - from));
+        const QByteArray text = held(gap.field);
+        if (text.size() != gap.size) {
+            throw StoreError(
+                StoreError::Kind::Corrupt,
+                QStringLiteral("Field %1 in the box file is not the record's.").arg(gap.field));
+        }
+        bytes.append(text);
+        from = gap.at;
+    }
+    bytes.append(QByteArrayView(draft.bytes).sliced(from));
     finish(bytes);
     return bytes;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "BinaryWriter.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace lumetra {
 
@@ -17,7 +21,18 @@ inline constexpr qsizetype kDeletionLength = 13;
 
 quint32 crc32(QByteArrayView data);
 
+// Fails (StoreError Usage) when a text of the record is in a box file only: see draftValue().
 QByteArray encodeValue(quint32 key, const RecordCodec& codec, const StoredObject& record);
+
+// A value frame whose texts that are in the box file only are left out, with where they go.
+struct Draft {
+    QByteArray bytes; // length and checksum not yet set
+    std::vector<BinaryWriter::Gap> gaps;
+};
+Draft draftValue(quint32 key, const RecordCodec& codec, const StoredObject& record);
+// The finished frame, each gap filled with what `held` gives for its field number.
+using HeldBytes = std::function<QByteArray(int field)>;
+QByteArray complete(const Draft& draft, const HeldBytes& held);
 QByteArray encodeDeletion(quint32 key);
 
 // The length field of the frame starting at `offset`, unchecked; four bytes must be there.

@@ -36,6 +36,8 @@ public:
         Q_UNUSED(pool);
         return nullptr;
     }
+    // Whether records of this kind leave their large texts in the box file once written.
+    virtual bool leavesLargeTextsInFile() const { return false; }
     // Writes the field-count byte and the fields (not the type byte in front of them).
     virtual void write(BinaryWriter& out, const StoredObject& record) const = 0;
 
@@ -97,7 +99,6 @@ protected:
         return f.at(number).intValue;
     }
 
-private:
     static bool holdsValue(const DecodedFields& f, int number) {
         return f.has(number) && f.at(number).type != ValueType::None;
     }

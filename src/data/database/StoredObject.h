@@ -44,10 +44,10 @@ public:
             m_link->release();
         }
     }
-    StoredObject(const StoredObject&) = delete;
-    StoredObject& operator=(const StoredObject&) = delete;
 
     virtual int typeId() const = 0;
+    // Drops from memory the texts that a box keeps in its file once the record is written.
+    virtual void leaveLargeTextsInFile() {}
 
     bool isInBox() const { return m_link != nullptr && !m_link->expired(); }
     std::optional<quint32> key() const {
@@ -55,6 +55,14 @@ public:
     }
     // Fails with a usage error when the record is in no open box.
     QCoro::Task<void> save();
+
+protected:
+    // A copy is a record of its own: in no box until it is stored. Boxes change a copy and
+    // swap it in once it is on disk, so a failed write never leaves memory changed.
+    StoredObject(const StoredObject& /*other*/)
+        : StoredObject() {}
+    // Takes the fields only: the record stays where it is stored.
+    StoredObject& operator=(const StoredObject& /*other*/) { return *this; }
 
 private:
     friend class BoxBase;

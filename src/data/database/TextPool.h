@@ -48,6 +48,11 @@ public:
         return s;
     }
 
+    // Set when the records are read for a box that keeps large texts in its file: a codec then
+    // leaves them there instead of copying them out.
+    bool leavesLargeTextsInFile() const { return m_leaveInFile; }
+    void setLeavesLargeTextsInFile(bool leave) { m_leaveInFile = leave; }
+
     // The views must stay valid for the pool's life: it keys on them.
     QString text(QByteArrayView utf8) {
         if (utf8.size() > kMaxPooledBytes) {
@@ -171,6 +176,7 @@ private:
 
     std::vector<Slot> m_slots; // a power of two in size, at most half full
     qsizetype m_size = 0;
+    bool m_leaveInFile = false;
 };
 
 } // namespace lumetra

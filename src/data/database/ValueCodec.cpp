@@ -143,6 +143,26 @@ void writeOptionalText(BinaryWriter& out, const std::optional<QString>& value) {
     }
 }
 
+void writeField(BinaryWriter& out, int number, const HeldText& value) {
+    out.writeByte(static_cast<quint8>(number));
+    out.writeByte(quint8(ValueType::Text));
+    out.writeUint32(static_cast<quint32>(value.size()));
+    if (value.isInFile()) {
+        out.leaveGap(number, value.size());
+    } else {
+        out.writeBytes(value.utf8().constData(), value.utf8().size());
+    }
+}
+
+void writeOptionalField(BinaryWriter& out, int number, const std::optional<HeldText>& value) {
+    if (value) {
+        writeField(out, number, *value);
+    } else {
+        out.writeByte(static_cast<quint8>(number));
+        writeNone(out);
+    }
+}
+
 void writeOptionalInt(BinaryWriter& out, const std::optional<qint64>& value) {
     if (value) {
         writeInt(out, *value);

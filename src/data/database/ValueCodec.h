@@ -3,6 +3,7 @@
 #include "BinaryReader.h"
 #include "BinaryWriter.h"
 #include "FieldValue.h"
+#include "HeldText.h"
 
 #include <QString>
 #include <QtEndian>
@@ -130,6 +131,10 @@ void writeNone(BinaryWriter& out);
 void writeInt(BinaryWriter& out, qint64 value);
 void writeText(BinaryWriter& out, const QString& value);
 void writeOptionalText(BinaryWriter& out, const std::optional<QString>& value);
+// Writes the field number and the text; a text still in the box file leaves a gap that the
+// box fills from the record's current frame.
+void writeField(BinaryWriter& out, int number, const HeldText& value);
+void writeOptionalField(BinaryWriter& out, int number, const std::optional<HeldText>& value);
 void writeOptionalInt(BinaryWriter& out, const std::optional<qint64>& value);
 
 } // namespace ValueCodec

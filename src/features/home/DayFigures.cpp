@@ -62,7 +62,8 @@ QCoro::Task<void> DayFigures::seedFromServer() {
 void DayFigures::loadLatestScreenshot() {
     const std::vector<ActivitiesDao::Activity> recent = m_activities.getRecentScreenshots();
     if (!recent.empty() && recent.front()->thumbnailBase64) {
-        m_deps.state.change({.latestScreenshotBase64 = recent.front()->thumbnailBase64});
+        m_deps.state.change(
+            {.latestScreenshotBase64 = recent.front()->thumbnailBase64->toString()});
     }
 }
 

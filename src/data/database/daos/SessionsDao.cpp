@@ -54,71 +54,53 @@ SessionsDao::Session SessionsDao::getSessionById(quint32 key) const {
 }
 
 QCoro::Task<void> SessionsDao::closeSession(quint32 key, QDateTime end) {
-    Session s = box().get(key);
-    if (!s) {
-        co_return;
-    }
-    s->endTimeMs = end.toMSecsSinceEpoch();
-    s->durationSeconds = clampedSeconds(s->startTimeMs, *s->endTimeMs);
-    s->syncToServer = 0;
-    s->updatedAtMs = nowMs();
-    co_await s->save();
+    co_await box().update(key, [&](EmpSessionModel& s) {
+        s.endTimeMs = end.toMSecsSinceEpoch();
+        s.durationSeconds = clampedSeconds(s.startTimeMs, *s.endTimeMs);
+        s.syncToServer = 0;
+        s.updatedAtMs = nowMs();
+    });
 }
 
 QCoro::Task<void> SessionsDao::setServerSessionId(quint32 key, QString serverId) {
-    Session s = box().get(key);
-    if (!s) {
-        co_return;
-    }
-    s->serverSessionId = serverId;
-    s->updatedAtMs = nowMs();
-    co_await s->save();
+    co_await box().update(key, [&](EmpSessionModel& s) {
+        s.serverSessionId = serverId;
+        s.updatedAtMs = nowMs();
+    });
 }
 
 QCoro::Task<void> SessionsDao::markSynced(quint32 key, QString serverId) {
-    Session s = box().get(key);
-    if (!s) {
-        co_return;
-    }
-    s->syncToServer = 1;
-    s->serverSessionId = serverId;
-    s->updatedAtMs = nowMs();
-    co_await s->save();
+    co_await box().update(key, [&](EmpSessionModel& s) {
+        s.syncToServer = 1;
+        s.serverSessionId = serverId;
+        s.updatedAtMs = nowMs();
+    });
 }
 
 QCoro::Task<void> SessionsDao::giveUpOnSession(quint32 key) {
-    Session s = box().get(key);
-    if (!s) {
-        co_return;
-    }
-    s->syncToServer = 1;
-    s->updatedAtMs = nowMs();
-    co_await s->save();
+    co_await box().update(key, [&](EmpSessionModel& s) {
+        s.syncToServer = 1;
+        s.updatedAtMs = nowMs();
+    });
 }
 
 QCoro::Task<void> SessionsDao::resetSession(quint32 key) {
-    Session s = box().get(key);
-    if (!s) {
-        co_return;
-    }
-    s->syncToServer = 0;
-    s->serverSessionId.reset();
-    s->updatedAtMs = nowMs();
-    co_await s->save();
+    co_await box().update(key, [&](EmpSessionModel& s) {
+        s.syncToServer = 0;
+        s.serverSessionId.reset();
+        s.updatedAtMs = nowMs();
+    });
 }
 
 QCoro::Task<void> SessionsDao::reconcileClosedFromServer(quint32 key, QDateTime end,
                                                          std::optional<qint64> durationSeconds) {
-    Session s = box().get(key);
-    if (!s) {
-        co_return;
-    }
-    s->endTimeMs = end.toMSecsSinceEpoch();
-    s->durationSeconds =
-        durationSeconds ? *durationSeconds : clampedSeconds(s->startTimeMs, *s->endTimeMs);
-    s->syncToServer = 1;
-    s->updatedAtMs = nowMs();
-    co_await s->save();
+    co_await box().update(key, [&](EmpSessionModel& s) {
+        s.endTimeMs = end.toMSecsSinceEpoch();
+        s.durationSeconds =
+            durationSeconds ? *durationSeconds : clampedSeconds(s.startTimeMs, *s.endTimeMs);
+        s.syncToServer = 1;
+        s.updatedAtMs = nowMs();
+    });
 }
 
 std::vector<SessionsDao::Session> SessionsDao::getUnsyncedSessions() const {
@@ -163,8 +145,7 @@ QCoro::Task<void> SessionsDao::touchSession(quint32 key) {
     if (!s || s->endTimeMs) {
         co_return;
     }
-    s->updatedAtMs = nowMs();
-    co_await s->save();
+    co_await box().update(key, [&](EmpSessionModel& changed) { changed.updatedAtMs = nowMs(); });
 }
 
 std::vector<SessionsDao::Session> SessionsDao::getCorruptSessions() const {
@@ -278,9 +259,10 @@ QCoro::Task<void> SessionsDao::repairDurationsFromTimestamps() {
         }
         const qint64 d = clampedSeconds(s->startTimeMs, *s->endTimeMs);
         if (d != s->durationSeconds) {
-            s->durationSeconds = d;
-            s->updatedAtMs = nowMs();
-            co_await b.put(key, s);
+            co_await b.update(key, [&](EmpSessionModel& changed) {
+                changed.durationSeconds = d;
+                changed.updatedAtMs = nowMs();
+            });
         }
     }
 }

@@ -33,8 +33,12 @@ std::shared_ptr<StoredObject> EmpActivityModelAdapter::build(const DecodedFields
     r->member = text(f, 0, pool);
     r->sessionLocalId = optionalInteger(f, 1);
     r->activityType = text(f, 2, pool);
-    r->imageBase64 = text(f, 3, pool);
-    r->thumbnailBase64 = optionalText(f, 4, pool);
+    const QByteArrayView image = f.at(3).text;
+    r->imageBase64 = pool.leavesLargeTextsInFile() ? HeldText::inFile(image.size())
+                                                   : HeldText::fromUtf8(image.toByteArray());
+    if (holdsValue(f, 4)) {
+        r->thumbnailBase64 = HeldText::fromUtf8(f.at(4).text.toByteArray());
+    }
     r->field5 = optionalText(f, 5, pool);
     r->field6 = optionalText(f, 6, pool);
     r->field7 = integer(f, 7);
@@ -54,10 +58,8 @@ void EmpActivityModelAdapter::write(BinaryWriter& out, const StoredObject& recor
     ValueCodec::writeOptionalInt(out, r.sessionLocalId);
     out.writeByte(2);
     ValueCodec::writeText(out, r.activityType);
-    out.writeByte(3);
-    ValueCodec::writeText(out, r.imageBase64);
-    out.writeByte(4);
-    ValueCodec::writeOptionalText(out, r.thumbnailBase64);
+    ValueCodec::writeField(out, 3, r.imageBase64);
+    ValueCodec::writeOptionalField(out, 4, r.thumbnailBase64);
     out.writeByte(5);
     ValueCodec::writeOptionalText(out, r.field5);
     out.writeByte(6);
