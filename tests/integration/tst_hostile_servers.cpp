@@ -245,8 +245,9 @@ void HostileServersTest::projectLogLinesKeepTheKindAndTheirLine() {
 
     servers.injectFault(QString(), kTasks, Fault::status(503));
     QVERIFY_THROWS_EXCEPTION(HttpError, await(projects.getMyProjects()));
-    QVERIFY(log.contains(QStringLiteral(
-        "[PROJECTS] ERROR: HttpError [badResponse]: The server replied with status 503")));
+    QCOMPARE(countLines(log, QStringLiteral("[PROJECTS] ERROR: HttpError [badResponse]: The "
+                                            "server replied with status 503")),
+             1);
 
     // A title that tries to write a line of its own.
     const QByteArray forged =
