@@ -630,11 +630,17 @@ void TestApiClient::logBlocks_data() {
                                 << QStringList{request,  uri, {},
                                                response, uri, QStringLiteral(R"({"a":1})"),
                                                {}};
-    QTest::newRow("text reply, one line per line")
-        << path << 200 << QByteArray("text/plain") << QByteArray("first\r\nsecond")
-        << QStringList{
-               request, uri, {}, response, uri, QStringLiteral("first"), QStringLiteral("second"),
-               {}};
+    // A reply cannot write lines that look like the agent's own.
+    QTest::newRow("text reply, its line breaks escaped")
+        << path << 200 << QByteArray("text/plain") << QByteArray("first\r\n[Sync] second")
+        << QStringList{request, uri, {}, response, uri, QStringLiteral("first\\r\\n[Sync] second"),
+                       {}};
+    QTest::newRow("long reply, its start only")
+        << path << 200 << QByteArray("text/plain") << QByteArray(400, 'x')
+        << QStringList{request, uri,
+                       {},      response,
+                       uri,     QString(300, u'x') + QStringLiteral("… (100 more characters)"),
+                       {}};
     QTest::newRow("error status with its reply")
         << path << 500 << QByteArray("text/plain") << QByteArray("it broke")
         << QStringList{

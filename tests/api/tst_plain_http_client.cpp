@@ -99,6 +99,8 @@ void TestPlainHttpClient::wholeUrlWithoutBaseUrl() {
     const HttpResponse response = test::await(client.get(url));
 
     QCOMPARE(m_network->sent().first().url(), QUrl(url));
+    // A GET has no body to describe: the geolocation service gets no header of this client's.
+    QCOMPARE(m_network->sent().first().request.rawHeaderList(), QList<QByteArray>());
     QCOMPARE(response.body.toObject().value(QStringLiteral("city")).toString(),
              QStringLiteral("Graz"));
 }
@@ -210,7 +212,7 @@ void TestPlainHttpClient::timeouts() {
         }
     });
     PlainHttpClient client(*m_network);
-    client.setTimeouts(10'000, 10'000, clock);
+    client.setLimits({.connectMs = 10'000, .receiveMs = 10'000}, clock);
 
     auto task = client.post(QStringLiteral("http://geo.test/json"), QJsonObject{});
     m_clock->advance(doneAtMs - 1);
@@ -240,7 +242,7 @@ void TestPlainHttpClient::requestOutlivesItsClient() {
         });
     });
     auto client = std::make_unique<PlainHttpClient>(*m_network);
-    client->setTimeouts(10'000, 10'000, clock);
+    client->setLimits({.connectMs = 10'000, .receiveMs = 10'000}, clock);
 
     auto task = client->get(QStringLiteral("http://geo.test/json"));
     client.reset();

@@ -382,7 +382,10 @@ private Q_SLOTS:
             << QJsonValue(QStringLiteral("Bad Gateway")) << QStringLiteral("Bad Gateway");
         QTest::newRow("text over lines stays one line")
             << QJsonValue(QStringLiteral("<html>\r\n<h1>502</h1>\n</html>"))
-            << QStringLiteral(R"(<html>\n<h1>502</h1>\n</html>)");
+            << QStringLiteral(R"(<html>\r\n<h1>502</h1>\n</html>)");
+        QTest::newRow("long error page, its start only")
+            << QJsonValue(QString(1000, u'x'))
+            << QString(300, u'x') + QStringLiteral("… (700 more characters)");
     }
 
     void failedReplyIsLoggedWithoutSecrets() {

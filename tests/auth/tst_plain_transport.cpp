@@ -1,4 +1,5 @@
 #include "AuthFixture.h"
+#include "core/Clock.h"
 #include "features/auth/PlainHttpAuthTransport.h"
 #include "support/TestCoro.h"
 
@@ -94,7 +95,7 @@ private Q_SLOTS:
         WireServer server;
         server.answer("/api/mobile-token/", 200, R"({"token":"sso-1"})");
         QNetworkAccessManager network;
-        PlainHttpAuthTransport transport(network);
+        PlainHttpAuthTransport transport(network, Clock::system());
 
         const QJsonObject body = jsonObject(R"({"username":"ann@x","password":"pw","app":"rari"})");
         const HttpResponse response = await(transport.post(server.baseUrl(), kPasswordCheck, body));
@@ -116,7 +117,7 @@ private Q_SLOTS:
         WireServer server;
         server.answer("/lumetra/token/refresh/", 401, R"({"detail":"Token is invalid"})");
         QNetworkAccessManager network;
-        PlainHttpAuthTransport transport(network);
+        PlainHttpAuthTransport transport(network, Clock::system());
         const QJsonObject body = jsonObject(R"({"refresh":"r"})");
 
         try {

@@ -326,24 +326,44 @@ private Q_SLOTS:
 
     void refreshNeverThrows_data() {
         QTest::addColumn<QString>("failingOperation");
-        QTest::newRow("reading the refresh token") << QStringLiteral("read refresh_token");
-        QTest::newRow("writing the access token") << QStringLiteral("write access_token");
-        QTest::newRow("reading the employee id") << QStringLiteral("read employee_id");
+        QTest::addColumn<bool>("refreshed");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("reading the refresh token")
+            << QStringLiteral("read refresh_token") << false << QString();
+        // A store that refuses writes must not make every refresh a 401: the token is used.
+        QTest::newRow("writing the access token")
+            << QStringLiteral("write access_token") << true
+            << QStringLiteral("[AUTH] Could not save the refreshed token: scripted: write "
+                              "access_token");
+        QTest::newRow("writing the name")
+            << QStringLiteral("write full_name") << true
+            << QStringLiteral("[AUTH] Could not save the refreshed identity: scripted: write "
+                              "full_name");
+        QTest::newRow("reading the employee id")
+            << QStringLiteral("read employee_id") << false << QString();
     }
 
     void refreshNeverThrows() {
         QFETCH(QString, failingOperation);
+        QFETCH(bool, refreshed);
+        QFETCH(QString, logged);
         LogCapture log;
         AuthFixture f;
         seedStore(f, R"({"refresh_token":"r","employee_id":"7"})");
         f.transport.reply(kRefresh, jsonObject(R"({"access":"a1","full_name":"Ann"})"));
         f.store.failOn(failingOperation, SecureStoreError::Reason::failed);
 
-        QCOMPARE(await(f.controller->refreshToken()), false);
+        QCOMPARE(await(f.controller->refreshToken()), refreshed);
 
-        QCOMPARE(f.store.journal.last(), failingOperation);
-        QCOMPARE(f.controller->state(), AuthState());
-        QCOMPARE(log.lines(), QStringList());
+        QVERIFY(f.store.journal.contains(failingOperation));
+        QCOMPARE(log.lines(), logged.isEmpty() ? QStringList() : QStringList{logged});
+        if (refreshed) {
+            QCOMPARE(f.accessToken.value(), std::optional<QString>(QStringLiteral("a1")));
+            QCOMPARE(f.controller->state().user()->accessToken, QStringLiteral("a1"));
+        } else {
+            QCOMPARE(f.store.journal.last(), failingOperation);
+            QCOMPARE(f.controller->state(), AuthState());
+        }
     }
 
     void logoutForgetsCredentialsButKeepsPreferences() {

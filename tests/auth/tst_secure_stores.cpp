@@ -51,11 +51,42 @@ private Q_SLOTS:
         QCOMPARE(await(f.store->read(kKey)), std::nullopt);
         QCOMPARE(await(f.store->read(QStringLiteral("email"))), std::nullopt);
 
-        // The service is asked once, and the reason is told once.
-        QCOMPARE(f.primary->journal, QStringList{QStringLiteral("write access_token")});
+        // The service is asked once for each use, then only to forget at sign-out; the reason
+        // is told once.
+        QCOMPARE(f.primary->journal,
+                 (QStringList{QStringLiteral("write access_token"), QStringLiteral("deleteAll")}));
         QCOMPARE(f.primary->values(), (QHash<QString, QString>()));
         QCOMPARE(log.lines(),
                  QStringList{unavailableLine(QStringLiteral("scripted: write access_token"))});
+    }
+
+    // Keys of an earlier run must not bring a signed-out account back at the next start.
+    void signOutInMemoryStillClearsTheService_data() {
+        QTest::addColumn<bool>("serviceBack");
+        QTest::newRow("service answers again") << true;
+        QTest::newRow("service still away") << false;
+    }
+    void signOutInMemoryStillClearsTheService() {
+        QFETCH(bool, serviceBack);
+        Fallback f;
+        f.primary->seed(kKey, QStringLiteral("earlier run"));
+        f.primary->failOn(QStringLiteral("read access_token"), Reason::unavailable);
+        QCOMPARE(await(f.store->read(kKey)), std::nullopt);
+        QVERIFY(f.store->isInMemory());
+        if (!serviceBack) {
+            f.primary->failOn(QStringLiteral("deleteAll"), Reason::unavailable);
+        }
+        LogCapture log;
+
+        await(f.store->deleteAll());
+
+        QCOMPARE(f.primary->journal.last(), QStringLiteral("deleteAll"));
+        QCOMPARE(f.primary->values().isEmpty(), serviceBack);
+        QCOMPARE(log.lines(),
+                 serviceBack
+                     ? QStringList()
+                     : QStringList{QStringLiteral(
+                           "[AUTH] Could not delete saved credentials: scripted: deleteAll")});
     }
 
     void otherFailuresAreNotHidden_data() {

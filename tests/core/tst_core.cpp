@@ -1,6 +1,7 @@
 // Configuration, the API date-time text and the virtual clock.
 #include "core/VirtualClock.h"
 #include "core/config/AppConfig.h"
+#include "core/utils/LogText.h"
 #include "core/utils/PlatformUtils.h"
 
 #include <QTest>
@@ -103,6 +104,37 @@ private Q_SLOTS:
         every.cancel();
         clock.advance(100000);
         QCOMPARE(ticks, 3);
+    }
+
+    // Text from a server never starts a line of its own in the log, nor hides what follows.
+    void logTextStaysOnItsLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("maxLength");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("plain") << QStringLiteral("Lisbon — São Paulo") << qsizetype(300)
+                               << QStringLiteral("Lisbon — São Paulo");
+        QTest::newRow("forged line")
+            << QStringLiteral("x\r\n[Sync] _syncAll() done") << qsizetype(300)
+            << QStringLiteral("x\\r\\n[Sync] _syncAll() done");
+        QTest::newRow("tab, escape and backslash")
+            << QStringLiteral("a\tb\x1b[2Jc\\d") << qsizetype(300)
+            << QStringLiteral("a\\tb\\u{1b}[2Jc\\d");
+        QTest::newRow("direction override and line separator")
+            << QStringLiteral("ab\u202Ecd\u2028ef") << qsizetype(300)
+            << QStringLiteral("ab\\u{202e}cd\\u{2028}ef");
+        QTest::newRow("long, its start only")
+            << QString(10, u'x') << qsizetype(4) << QStringLiteral("xxxx… (6 more characters)");
+        QTest::newRow("escapes count after the cut")
+            << QStringLiteral("\n\n\n\n\n") << qsizetype(2)
+            << QStringLiteral("\\n\\n… (3 more characters)");
+        QTest::newRow("never half a character") << QStringLiteral("ab\U0001F600cd") << qsizetype(3)
+                                                << QStringLiteral("ab… (4 more characters)");
+    }
+    void logTextStaysOnItsLine() {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, maxLength);
+        QFETCH(QString, logged);
+        QCOMPARE(LogText::excerpt(text, maxLength), logged);
     }
 };
 

@@ -1,6 +1,7 @@
 // The faults a test can inject into the fake servers, seen from a real client.
 #include "HttpProbe.h"
 #include "WireSamples.h"
+#include "core/VirtualClock.h"
 #include "fake-servers/FakeServers.h"
 #include "support/TestCoro.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace lumetra;
@@ -174,6 +176,130 @@ private Q_SLOTS:
         QCOMPARE(await(m_probe->get(tasks(), m_access)).status, 200);
         QCOMPARE(await(m_probe->get(geo)).status, 200);
         QCOMPARE(m_servers->requestCount(QStringLiteral("GET"), QString()), 8);
+    }
+
+    void redirectNamesTheOtherAddress() {
+        const QByteArray elsewhere = "http://127.0.0.1:9/lumetra/my-tasks/";
+        m_servers->injectFault(QString(), kTasks, Fault::redirect(elsewhere, 307));
+        QNetworkAccessManager nam;
+        QNetworkRequest request{QUrl(tasks())};
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        std::unique_ptr<QNetworkReply> reply(nam.get(request));
+        QSignalSpy done(reply.get(), &QNetworkReply::finished);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 307);
+        QCOMPARE(reply->rawHeader("Location"), elsewhere);
+        QCOMPARE(m_servers->requests().first().status, 307);
+    }
+
+    // More than any reply of the agent may be, and still coming when the client gives up.
+    void endlessBodyKeepsComing() {
+        constexpr qint64 kEnough = 16 * 1024 * 1024;
+        m_servers->injectFault(QString(), kTasks, Fault::endless());
+        QNetworkAccessManager nam;
+        std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest{QUrl(tasks())}));
+        qint64 received = 0;
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+            received += reply->readAll().size();
+            if (received > kEnough) {
+                reply->abort();
+            }
+        });
+        QSignalSpy done(reply.get(), &QNetworkReply::finished);
+        QVERIFY(done.wait(20000));
+        QVERIFY(received > kEnough);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY(!reply->header(QNetworkRequest::ContentLengthHeader).isValid());
+    }
+
+    // A byte per interval of the servers' own clock: virtual time paces it.
+    void trickleDripsOnTheServersClock() {
+        VirtualClock clock(1'000'000);
+        FakeServerConfig config;
+        config.clock = &clock;
+        FakeServers servers(config);
+        QVERIFY(servers.listen());
+        servers.injectFault(QString(), QStringLiteral("/json"), Fault::trickle(1000));
+        QNetworkAccessManager nam;
+        std::unique_ptr<QNetworkReply> reply(
+            nam.get(QNetworkRequest{QUrl(servers.geoBaseUrl() + QStringLiteral("/json"))}));
+        QSignalSpy headers(reply.get(), &QNetworkReply::metaDataChanged);
+        QVERIFY(headers.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        for (int second = 1; second <= 3; ++second) {
+            clock.advance(999);
+            QTest::qWait(20);
+            QCOMPARE(reply->bytesAvailable(), second - 1);
+            clock.advance(1);
+            QTRY_COMPARE(reply->bytesAvailable(), second);
+        }
+        QVERIFY(reply->isRunning());
+    }
+
+    void malformedJsonOnEveryRole_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("password check")
+            << QStringLiteral("account") << kPost << QStringLiteral("/api/mobile-token/") << 200;
+        QTest::newRow("tasks") << QStringLiteral("api") << QStringLiteral("GET") << kTasks << 200;
+        QTest::newRow("unknown API path") << QStringLiteral("api") << QStringLiteral("GET")
+                                          << QStringLiteral("/lumetra/nothing/") << 404;
+        QTest::newRow("geolocation")
+            << QStringLiteral("geo") << QStringLiteral("GET") << QStringLiteral("/json") << 200;
+    }
+    void malformedJsonOnEveryRole() {
+        QFETCH(QString, role);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        m_servers->injectFault(method, path, Fault::malformed());
+        const QString base = role == QStringLiteral("account") ? m_servers->accountBaseUrl()
+                             : role == QStringLiteral("geo")   ? m_servers->geoBaseUrl()
+                                                               : m_servers->apiBaseUrl();
+        const QByteArray body =
+            method == kPost
+                ? QJsonDocument(
+                      QJsonObject{{QStringLiteral("username"), QStringLiteral("demo@lumetra.test")},
+                                  {QStringLiteral("password"), QStringLiteral("demo-password")},
+                                  {QStringLiteral("app"), QStringLiteral("rari")}})
+                      .toJson()
+                : QByteArray();
+        const QString query = role == QStringLiteral("geo")
+                                  ? QStringLiteral("?fields=city,regionName,country,status")
+                                  : QString();
+        const ProbeReply reply =
+            await(m_probe->send(method.toLatin1(), base + path + query, body, m_access));
+        QCOMPARE(reply.status, status);
+        QVERIFY(!reply.body.isEmpty());
+        QJsonParseError error{};
+        QJsonDocument::fromJson(reply.body, &error);
+        QVERIFY(error.error != QJsonParseError::NoError);
+    }
+
+    // The server closes a kept-alive connection just as the client reuses it: the request sent
+    // on it gets not a byte back.
+    void closedKeepAliveConnectionLosesTheNextRequest() {
+        m_servers->injectFault(QString(), kTasks, Fault::closeKeepAlive());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_servers->port(FakeRole::Api));
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray request = "GET " + kTasks.toLatin1() +
+                                   " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                                   m_access.toLatin1() + "\r\n\r\n";
+        socket.write(request);
+        QByteArray first;
+        QTRY_VERIFY_WITH_TIMEOUT((first += socket.readAll()).contains("\r\n\r\n["), 5000);
+        QVERIFY(first.startsWith("HTTP/1.1 200"));
+        QVERIFY(first.contains("Connection: keep-alive"));
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+
+        socket.write(request);
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+        QCOMPARE(socket.readAll(), QByteArray());
+        QCOMPARE(m_servers->requestCount(QString(), kTasks), 1);
     }
 
     void requestHandledSignalsEachAnswer() {

@@ -48,7 +48,7 @@ Agent::Agent(fake::FakeServerConfig config, Clock* testClock)
           .makeSecureStore = [] { return std::make_unique<MemorySecureStore>(); },
           .makeAuthTransport =
               [this](QNetworkAccessManager& network) {
-                  return std::make_unique<RedirectingTransport>(network, servers);
+                  return std::make_unique<RedirectingTransport>(network, clock, servers);
               },
           .apiBaseUrl = QUrl(servers.apiBaseUrl()),
           .shutdown = &shutdown,

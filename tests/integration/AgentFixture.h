@@ -19,8 +19,9 @@ namespace lumetra::test {
 // Sends sign-in traffic meant for the configured hosts to the fake servers instead.
 class RedirectingTransport final : public AuthTransport {
 public:
-    RedirectingTransport(QNetworkAccessManager& network, const fake::FakeServers& servers)
-        : m_inner(network)
+    RedirectingTransport(QNetworkAccessManager& network, Clock& clock,
+                         const fake::FakeServers& servers)
+        : m_inner(network, clock)
         , m_servers(servers) {}
     QCoro::Task<HttpResponse> post(QString baseUrl, QString path, QJsonObject body) override;
 

@@ -19,7 +19,7 @@ constexpr qint64 kMinuteMs = 60'000;
 constexpr qint64 kStepMs = 100;
 constexpr int kRealWaitMs = 1;
 
-fake::FakeServerConfig configFor(const Clock& clock) {
+fake::FakeServerConfig configFor(Clock& clock) {
     fake::FakeServerConfig config;
     config.clock = &clock;
     // Days pass here; the token must not be what fails.

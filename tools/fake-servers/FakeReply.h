@@ -18,6 +18,13 @@ struct FakeReply {
         Trickle,
         // the head announces the whole body, half of it comes, then the connection closes
         Short,
+        // a head without a length, then body bytes until the client goes away
+        Endless,
+        // a head announcing 10000 bytes, then one byte every delayMs of the server's clock
+        Drip,
+        // the whole reply on a connection kept alive; the next request on it is not answered
+        // and the connection closes
+        KeepAliveThenClose,
     };
 
     int status = 200;
@@ -25,6 +32,7 @@ struct FakeReply {
     QByteArray contentType = "application/json";
     Delivery delivery = Delivery::Send;
     int delayMs = 0;
+    QByteArray location; // sent as "Location" when set
 
     static FakeReply json(int status, const QJsonValue& value);
     // The {"detail": ...} shape every API error uses.

@@ -30,9 +30,9 @@ struct FakeServerConfig {
     bool sessionListTaskAsObject = false;
     GeoAnswer geo;
     UpdateFeed update;
-    // Reads token expiry and "received at" times; the system clock when null. Must outlive
-    // the servers.
-    const Clock* clock = nullptr;
+    // Reads token expiry and "received at" times and paces a trickle; the system clock when
+    // null. Must outlive the servers.
+    Clock* clock = nullptr;
     // One printed line per request (the standalone program turns this on).
     bool logRequests = false;
 };

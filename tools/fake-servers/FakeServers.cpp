@@ -43,6 +43,12 @@ QString deliveryName(FakeReply::Delivery delivery) {
         return QStringLiteral("trickling");
     case FakeReply::Delivery::Short:
         return QStringLiteral("cut short");
+    case FakeReply::Delivery::Endless:
+        return QStringLiteral("endless");
+    case FakeReply::Delivery::Drip:
+        return QStringLiteral("dripping");
+    case FakeReply::Delivery::KeepAliveThenClose:
+        return QStringLiteral("kept alive");
     }
     return {};
 }
@@ -71,7 +77,7 @@ FakeServers::FakeServers(FakeServerConfig config, QObject* parent)
 
 FakeServers::~FakeServers() = default;
 
-const Clock& FakeServers::clock() const {
+Clock& FakeServers::clock() const {
     return m_config.clock ? *m_config.clock : Clock::system();
 }
 
@@ -84,7 +90,8 @@ bool FakeServers::listen(const QHostAddress& address, quint16 accountPort, quint
     for (const auto& [role, wantedPort] : wanted) {
         delete m_servers[slot(role)];
         auto* server = new RoleServer(
-            [this, r = role](const FakeRequest& request) { return dispatch(r, request); }, this);
+            [this, r = role](const FakeRequest& request) { return dispatch(r, request); }, clock(),
+            this);
         const quint16 port = server->listen(address, wantedPort);
         if (port == 0) {
             m_error = QStringLiteral("cannot listen on %1 port %2 for the %3 server")
@@ -189,6 +196,14 @@ FakeReply FakeServers::dispatch(FakeRole role, const FakeRequest& request) {
         reply.delivery = FakeReply::Delivery::Cut;
     } else if (fault && kind == Fault::Kind::Hang) {
         reply.delivery = FakeReply::Delivery::Hang;
+    } else if (fault && kind == Fault::Kind::Redirect) {
+        reply = FakeReply::raw(fault->statusCode(), QByteArray());
+        reply.location = fault->body();
+    } else if (fault && kind == Fault::Kind::Endless) {
+        reply.delivery = FakeReply::Delivery::Endless;
+    } else if (fault && kind == Fault::Kind::Trickle) {
+        reply.delivery = FakeReply::Delivery::Drip;
+        reply.delayMs = fault->delayMs();
     } else {
         context.omitSessionId = fault && kind == Fault::Kind::NoSessionId;
         reply = handleByRole(role, request, context);
@@ -197,11 +212,18 @@ FakeReply FakeServers::dispatch(FakeRole role, const FakeRequest& request) {
             reply.delivery = FakeReply::Delivery::Hold;
         } else if (fault && kind == Fault::Kind::LostReply) {
             reply.delivery = FakeReply::Delivery::Drop;
+        } else if (fault && kind == Fault::Kind::Malformed) {
+            // What a proxy's error page or a truncated write looks like under a JSON label.
+            reply.body = "{\"detail\": \"unterminated";
+            reply.contentType = "application/json";
+        } else if (fault && kind == Fault::Kind::CloseKeepAlive) {
+            reply.delivery = FakeReply::Delivery::KeepAliveThenClose;
         }
     }
 
     const bool whole = reply.delivery == FakeReply::Delivery::Send ||
-                       reply.delivery == FakeReply::Delivery::Trickle;
+                       reply.delivery == FakeReply::Delivery::Trickle ||
+                       reply.delivery == FakeReply::Delivery::KeepAliveThenClose;
     received.status = whole ? reply.status : 0;
     m_received.append(received);
     if (m_config.logRequests) {

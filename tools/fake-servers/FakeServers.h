@@ -64,7 +64,8 @@ public:
     void revokeRefreshTokens();
 
     // The next `times` requests matching method and path (empty: any) meet the fault
-    // instead of (Status, Drop, Cut, Hang) or on top of (Delay, NoSessionId) normal handling.
+    // instead of (Status, Drop, Cut, Hang, Redirect, Endless, Trickle) or on top of (Delay,
+    // NoSessionId, Hold, LostReply, Malformed, CloseKeepAlive) normal handling.
     // Faults queue in the order added. times = kAlways keeps it until clearFaults().
     static constexpr int kAlways = -1;
     void injectFault(const QString& method, const QString& path, const Fault& fault, int times = 1);
@@ -108,7 +109,7 @@ private:
     FakeReply dispatch(FakeRole role, const FakeRequest& request);
     FakeReply handleByRole(FakeRole role, const FakeRequest& request,
                            const RequestContext& context);
-    const Clock& clock() const;
+    Clock& clock() const;
 
     FakeServerConfig m_config;
     std::unique_ptr<TokenStore> m_tokens;

@@ -17,4 +17,17 @@ Fault Fault::delay(int ms) {
     return fault;
 }
 
+Fault Fault::redirect(const QByteArray& location, int code) {
+    Fault fault(Kind::Redirect);
+    fault.m_status = code;
+    fault.m_body = location;
+    return fault;
+}
+
+Fault Fault::trickle(int intervalMs) {
+    Fault fault(Kind::Trickle);
+    fault.m_delayMs = qMax(1, intervalMs);
+    return fault;
+}
+
 } // namespace lumetra::fake

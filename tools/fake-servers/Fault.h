@@ -20,6 +20,13 @@ public:
         NoSessionId, // handle a create-session but leave the id out of the reply
         Hold,        // handle the request now, send the reply when the test releases it
         LostReply,   // handle the request, then close without a byte of the reply
+        Redirect,    // answer with a redirect to another address
+        Endless,     // a good head, then body bytes for as long as the client reads
+        Trickle,     // a good head, then one byte every delayMs of the server's clock, for ever
+        Malformed,   // handle the request, answer with its status and broken JSON
+        // handle the request and answer it on a kept-alive connection, then close that
+        // connection when the next request arrives on it, without a byte of reply
+        CloseKeepAlive,
     };
 
     static Fault status(int code, const QByteArray& body = {});
@@ -30,9 +37,15 @@ public:
     static Fault noSessionId() { return Fault(Kind::NoSessionId); }
     static Fault hold() { return Fault(Kind::Hold); }
     static Fault lostReply() { return Fault(Kind::LostReply); }
+    static Fault redirect(const QByteArray& location, int code = 302);
+    static Fault endless() { return Fault(Kind::Endless); }
+    static Fault trickle(int intervalMs);
+    static Fault malformed() { return Fault(Kind::Malformed); }
+    static Fault closeKeepAlive() { return Fault(Kind::CloseKeepAlive); }
 
     Kind kind() const { return m_kind; }
     int statusCode() const { return m_status; }
+    // The status fault's body, or the redirect's location.
     QByteArray body() const { return m_body; }
     int delayMs() const { return m_delayMs; }
 

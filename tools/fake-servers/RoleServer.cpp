@@ -1,5 +1,7 @@
 #include "RoleServer.h"
 
+#include "core/Clock.h"
+
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QTcpSocket>
@@ -38,6 +40,14 @@ QByteArray reasonPhrase(int status) {
         return "Created";
     case 204:
         return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 400:
         return "Bad Request";
     case 401:
@@ -67,9 +77,10 @@ QByteArray reasonPhrase(int status) {
 
 } // namespace
 
-RoleServer::RoleServer(Handler handler, QObject* parent)
+RoleServer::RoleServer(Handler handler, Clock& clock, QObject* parent)
     : QAbstractHttpServer(parent)
-    , m_handler(std::move(handler)) {}
+    , m_handler(std::move(handler))
+    , m_clock(clock) {}
 
 FakeRequest RoleServer::copy(const QHttpServerRequest& request) {
     FakeRequest copy;
@@ -82,10 +93,20 @@ FakeRequest RoleServer::copy(const QHttpServerRequest& request) {
 }
 
 bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    const FakeReply reply = m_handler(copy(request));
     // Everything below runs after Qt HttpServer has finished with this request: closing the
     // socket under it would free the request it still reads.
     QPointer<QTcpSocket> guarded(socket);
+    if (m_closeOnNext.removeAll(guarded) > 0) {
+        // The server gave up on the idle connection just as the client reused it: the request
+        // is never read.
+        QTimer::singleShot(0, socket, [guarded] {
+            if (guarded) {
+                guarded->abort();
+            }
+        });
+        return true;
+    }
+    const FakeReply reply = m_handler(copy(request));
     switch (reply.delivery) {
     case FakeReply::Delivery::Hang:
         break;
@@ -120,6 +141,29 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
             }
         });
         break;
+    case FakeReply::Delivery::Endless:
+        writeEndlessly(guarded);
+        break;
+    case FakeReply::Delivery::Drip:
+        QTimer::singleShot(0, socket, [guarded] {
+            if (guarded) {
+                guarded->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                               "Content-Length: 10000\r\nConnection: close\r\n\r\n");
+            }
+        });
+        drip(m_clock, guarded, reply.delayMs);
+        break;
+    case FakeReply::Delivery::KeepAliveThenClose: {
+        QByteArray text = head(reply);
+        text.replace("Connection: close", "Connection: keep-alive");
+        m_closeOnNext.append(guarded);
+        QTimer::singleShot(0, socket, [guarded, text, body = reply.body] {
+            if (guarded) {
+                guarded->write(text + body);
+            }
+        });
+        break;
+    }
     case FakeReply::Delivery::Send:
         // A real timer: the delay is the server's, not the client's notion of time.
         QTimer::singleShot(reply.delayMs, socket, [guarded, reply] {
@@ -150,6 +194,9 @@ QByteArray RoleServer::head(const FakeReply& reply) {
     if (!reply.body.isEmpty()) {
         text += "Content-Type: " + reply.contentType + "\r\n";
     }
+    if (!reply.location.isEmpty()) {
+        text += "Location: " + reply.location + "\r\n";
+    }
     text += "Content-Length: " + QByteArray::number(reply.body.size()) +
             "\r\nConnection: close\r\n\r\n";
     return text;
@@ -179,6 +226,43 @@ void RoleServer::writeInPieces(const QPointer<QTcpSocket>& socket, const FakeRep
             }
         });
     }
+}
+
+void RoleServer::writeEndlessly(const QPointer<QTcpSocket>& socket) {
+    // Bounded all the same, so a client without a limit ends the test instead of the machine.
+    constexpr qint64 kGiveUpAfter = qint64(1) << 30;
+    const QByteArray chunk(64 * 1024, ' ');
+    auto written = std::make_shared<qint64>(0);
+    const auto refill = [socket, chunk, written] {
+        while (socket && socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < 4 * chunk.size() && *written < kGiveUpAfter) {
+            socket->write(chunk);
+            *written += chunk.size();
+        }
+        if (socket && *written >= kGiveUpAfter) {
+            socket->disconnectFromHost();
+        }
+    };
+    QTimer::singleShot(0, socket.data(), [socket, refill] {
+        if (!socket) {
+            return;
+        }
+        // No length: the body ends only when the connection does.
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      "Connection: close\r\n\r\n[");
+        QObject::connect(socket.data(), &QTcpSocket::bytesWritten, socket.data(), refill);
+        refill();
+    });
+}
+
+void RoleServer::drip(Clock& clock, const QPointer<QTcpSocket>& socket, int intervalMs) {
+    clock.singleShot(intervalMs, socket.data(), [&clock, socket, intervalMs] {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            return;
+        }
+        socket->write(" ");
+        drip(clock, socket, intervalMs);
+    });
 }
 
 } // namespace lumetra::fake

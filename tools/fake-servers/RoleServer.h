@@ -4,11 +4,16 @@
 #include "FakeRequest.h"
 
 #include <QAbstractHttpServer>
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QPointer>
 #include <QTcpSocket>
 #include <functional>
+
+namespace lumetra {
+class Clock;
+}
 
 namespace lumetra::fake {
 
@@ -20,7 +25,8 @@ class RoleServer final : public QAbstractHttpServer {
 public:
     using Handler = std::function<FakeReply(const FakeRequest&)>;
 
-    explicit RoleServer(Handler handler, QObject* parent = nullptr);
+    // The clock paces a drip; it must outlive the server.
+    RoleServer(Handler handler, Clock& clock, QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(RoleServer)
 
     // Sends every held reply whose connection is still open.
@@ -36,8 +42,13 @@ private:
     static QByteArray head(const FakeReply& reply);
     static void write(QTcpSocket* socket, const FakeReply& reply);
     static void writeInPieces(const QPointer<QTcpSocket>& socket, const FakeReply& reply);
+    static void writeEndlessly(const QPointer<QTcpSocket>& socket);
+    static void drip(Clock& clock, const QPointer<QTcpSocket>& socket, int intervalMs);
 
     Handler m_handler;
+    Clock& m_clock;
+    // Kept-alive connections to close when the next request arrives on them.
+    QList<QPointer<QTcpSocket>> m_closeOnNext;
     QList<QPair<QPointer<QTcpSocket>, FakeReply>> m_held;
 };
 

@@ -1,5 +1,7 @@
 #include "ErrorText.h"
 
+#include "LogText.h"
+
 namespace lumetra {
 
 QString errorText(const std::exception& error) {
@@ -10,7 +12,8 @@ QString errorText(const std::exception& error) {
         text = QString::fromUtf8(error.what());
     }
     text.replace(u'\n', u' ');
-    return text;
+    // The cause may quote the server (a reason phrase): nothing in it may start a new line.
+    return LogText::escaped(text);
 }
 
 QString errorText(const std::exception_ptr& error) {

@@ -12,7 +12,8 @@ namespace lumetra {
 
 struct ApiClient::Impl {
     Impl(QNetworkAccessManager& network, Clock& clock)
-        : transport(network, clock, {connectTimeoutMs, receiveTimeoutMs}) {}
+        : transport(network, clock,
+                    {connectTimeoutMs, receiveTimeoutMs, totalTimeoutMs, maxReplyBytes}) {}
 
     QUrl baseUrl;
     HttpTransport transport;

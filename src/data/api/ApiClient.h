@@ -19,7 +19,9 @@ class AuthInterceptor;
 class Clock;
 
 // The configured client through which the endpoint classes talk to the API server: base URL of
-// the environment, 30 s connect and 60 s receive time-outs, JSON headers, and the interceptor
+// the environment, 30 s connect and 60 s receive time-outs (and 5 min for a whole request, so a
+// trickling server cannot hold one for ever), replies of at most 8 MiB (the session list is the
+// largest), same-origin redirects only, JSON headers, and the interceptor
 // chain (credentials and one refresh on 401, retries of lost connections, logging).
 // Always held by shared_ptr: a request under way keeps its client alive after a rebuild.
 class ApiClient final : public std::enable_shared_from_this<ApiClient> {
@@ -29,6 +31,9 @@ public:
 
     static constexpr qint64 connectTimeoutMs = 30'000;
     static constexpr qint64 receiveTimeoutMs = 60'000;
+    // Long enough for a screenshot over a slow line.
+    static constexpr qint64 totalTimeoutMs = 300'000;
+    static constexpr qint64 maxReplyBytes = 8 * 1024 * 1024;
 
     // baseUrl defaults to AppConfig::apiBaseUrl(); tests and demos point it at a local server.
     static std::shared_ptr<ApiClient> create(std::optional<QString> accessToken,

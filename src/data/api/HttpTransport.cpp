@@ -57,7 +57,12 @@ bool isJsonType(const QByteArray& contentType) {
     return mime == "application/json" || mime == "text/json" || mime.endsWith("+json");
 }
 
-QString timeoutMessage(HttpError::Kind kind, qint64 ms) {
+QString timeoutMessage(const ReplyWatchdog& watchdog) {
+    const HttpError::Kind kind = *watchdog.expired();
+    const qint64 ms = watchdog.expiredAfterMs();
+    if (watchdog.expiredOverall()) {
+        return QStringLiteral("The server did not complete its reply within %1 ms").arg(ms);
+    }
     return kind == HttpError::Kind::connectionTimeout
                ? QStringLiteral("No connection to the server within %1 ms").arg(ms)
                : QStringLiteral("No data received from the server for %1 ms").arg(ms);
@@ -65,18 +70,20 @@ QString timeoutMessage(HttpError::Kind kind, qint64 ms) {
 
 } // namespace
 
-HttpTransport::HttpTransport(QNetworkAccessManager& network, Clock& clock, Timeouts timeouts)
+HttpTransport::HttpTransport(QNetworkAccessManager& network, Clock& clock, Limits limits)
     : m_network(&network)
     , m_clock(&clock)
-    , m_timeouts(timeouts) {}
+    , m_limits(limits) {}
 
 QCoro::Task<HttpResponse> HttpTransport::send(RequestOptions options) const {
-    return run(m_network, m_clock, m_timeouts, std::move(options));
+    return run(m_network, m_clock, m_limits, std::move(options));
 }
 
 QCoro::Task<HttpResponse> HttpTransport::run(QNetworkAccessManager* network, Clock* clock,
-                                             Timeouts timeouts, RequestOptions options) {
+                                             Limits limits, RequestOptions options) {
     QNetworkRequest request(options.url());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& [name, value] : std::as_const(options.headers)) {
         request.setRawHeader(name, value);
     }
@@ -102,13 +109,36 @@ QCoro::Task<HttpResponse> HttpTransport::run(QNetworkAccessManager* network, Clo
             *sent = true;
         }
     });
-    ReplyWatchdog watchdog(*reply, *clock, timeouts.connectMs, timeouts.receiveMs);
+    auto tooLarge = std::make_shared<bool>(false);
+    if (const std::optional<qint64> maxBytes = limits.maxReplyBytes) {
+        const auto check = [reply, tooLarge, maxBytes = *maxBytes](qint64 received, qint64 total) {
+            if (!*tooLarge && (received > maxBytes || total > maxBytes)) {
+                *tooLarge = true;
+                reply->abort();
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, check);
+        // An announced length above the limit ends the reply before its body arrives.
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid()) {
+                check(0, length.toLongLong());
+            }
+        });
+    }
+    ReplyWatchdog watchdog(*reply, *clock, limits.connectMs, limits.receiveMs, limits.totalMs);
 
     co_await reply;
 
-    if (const auto expired = watchdog.expired()) {
-        throw HttpError(*expired, std::move(options), std::nullopt,
-                        timeoutMessage(*expired, watchdog.expiredAfterMs()), QString(), *sent);
+    if (watchdog.expired()) {
+        throw HttpError(*watchdog.expired(), std::move(options), std::nullopt,
+                        timeoutMessage(watchdog), QString(), *sent);
+    }
+    if (*tooLarge) {
+        throw HttpError(HttpError::Kind::badResponse, std::move(options), std::nullopt,
+                        QStringLiteral("The reply was larger than %1 bytes and was abandoned")
+                            .arg(*limits.maxReplyBytes),
+                        QString(), *sent);
     }
 
     const QNetworkReply::NetworkError error = reply->error();

@@ -15,22 +15,28 @@ namespace lumetra {
 class Clock;
 
 // Sends one request and turns what comes back into a reply or an HttpError: what both clients
-// share (JSON bodies and decoding, time-outs, the kind of each failure). Certificates are always
-// verified. A small value: send() keeps its own copy, so its owner may go away mid-request;
-// the network manager must outlive every request sent through it.
+// share (JSON bodies and decoding, time-outs and size limits, the kind of each failure).
+// Certificates are always verified, and a redirect is followed only within the same scheme, host
+// and port: the credentials in headers and body are meant for one server. A small value: send()
+// keeps its own copy, so its owner may go away mid-request; the network manager must outlive every
+// request sent through it.
 class HttpTransport final {
 public:
-    struct Timeouts {
-        std::optional<qint64> connectMs;
-        std::optional<qint64> receiveMs;
+    struct Limits {
+        std::optional<qint64> connectMs = std::nullopt;
+        std::optional<qint64> receiveMs = std::nullopt;
+        // The whole request, however steadily bytes arrive.
+        std::optional<qint64> totalMs = std::nullopt;
+        // A reply body above this is aborted: what the caller expects, with room to spare.
+        std::optional<qint64> maxReplyBytes = std::nullopt;
     };
 
-    HttpTransport(QNetworkAccessManager& network, Clock& clock, Timeouts timeouts);
+    HttpTransport(QNetworkAccessManager& network, Clock& clock, Limits limits);
 
     // A reply with a 2xx status, or throws HttpError.
     QCoro::Task<HttpResponse> send(RequestOptions options) const;
 
-    Timeouts timeouts() const { return m_timeouts; }
+    Limits limits() const { return m_limits; }
     QNetworkAccessManager& network() const { return *m_network; }
 
     // Any JSON value as request text, scalars included.
@@ -41,11 +47,11 @@ public:
 
 private:
     static QCoro::Task<HttpResponse> run(QNetworkAccessManager* network, Clock* clock,
-                                         Timeouts timeouts, RequestOptions options);
+                                         Limits limits, RequestOptions options);
 
     QNetworkAccessManager* m_network;
     Clock* m_clock;
-    Timeouts m_timeouts;
+    Limits m_limits;
 };
 
 } // namespace lumetra

@@ -8,8 +8,8 @@ PlainHttpClient::PlainHttpClient(QNetworkAccessManager& network, QUrl baseUrl)
     : m_baseUrl(std::move(baseUrl))
     , m_transport(network, Clock::system(), {}) {}
 
-void PlainHttpClient::setTimeouts(qint64 connectTimeoutMs, qint64 receiveTimeoutMs, Clock& clock) {
-    m_transport = HttpTransport(m_transport.network(), clock, {connectTimeoutMs, receiveTimeoutMs});
+void PlainHttpClient::setLimits(HttpTransport::Limits limits, Clock& clock) {
+    m_transport = HttpTransport(m_transport.network(), clock, limits);
 }
 
 QCoro::Task<HttpResponse> PlainHttpClient::get(QString path) const {
@@ -30,7 +30,10 @@ QCoro::Task<HttpResponse> PlainHttpClient::send(QByteArray method, QString path,
     options.method = std::move(method);
     options.path = std::move(path);
     options.baseUrl = m_baseUrl;
-    options.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    // Only a body has a type: a GET goes out with no header of this client's own.
+    if (body) {
+        options.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    }
     options.body = std::move(body);
     // Not a coroutine itself: the transport copies what it needs before the first wait.
     return m_transport.send(std::move(options));

@@ -14,17 +14,18 @@ namespace lumetra {
 
 class Clock;
 
-// The bare client for sign-in, token exchange and refresh: a base URL and a JSON content type,
-// and nothing else: no credentials, retries, logging or time-outs. It fails the same way as
-// ApiClient (HttpError) and decodes replies the same way. The geolocation call, which has no
-// base URL and must not wait forever, adds time-outs. A request under way survives the client.
+// The bare client for sign-in, token exchange, refresh and the geolocation call: a base URL and a
+// JSON content type on bodies, and nothing else: no credentials, retries or logging. Its owner
+// sets the time-outs and the size of reply it expects. It fails the same way as ApiClient
+// (HttpError) and decodes replies the same way. A request under way survives the client.
 class PlainHttpClient final {
 public:
     explicit PlainHttpClient(QNetworkAccessManager& network, QUrl baseUrl = {});
     Q_DISABLE_COPY_MOVE(PlainHttpClient)
 
-    // Limits the wait for a connection and, once connected, for each byte.
-    void setTimeouts(qint64 connectTimeoutMs, qint64 receiveTimeoutMs, Clock& clock);
+    // Limits the wait for a connection, for each byte once connected, for the whole request,
+    // and the size of a reply.
+    void setLimits(HttpTransport::Limits limits, Clock& clock);
 
     // Each resolves with the reply of a 2xx status, or throws HttpError. The path is relative
     // to the base URL, or a whole URL when there is none.

@@ -6,12 +6,23 @@ namespace lumetra {
 
 ReplyWatchdog::ReplyWatchdog(QNetworkReply& reply, Clock& clock,
                              std::optional<qint64> connectTimeoutMs,
-                             std::optional<qint64> receiveTimeoutMs)
+                             std::optional<qint64> receiveTimeoutMs,
+                             std::optional<qint64> totalTimeoutMs)
     : m_reply(reply)
     , m_clock(clock)
     , m_connectTimeoutMs(connectTimeoutMs)
     , m_receiveTimeoutMs(receiveTimeoutMs) {
-    if (!m_connectTimeoutMs && !m_receiveTimeoutMs) {
+    if (totalTimeoutMs) {
+        m_totalTimer = m_clock.singleShot(*totalTimeoutMs, &m_reply, [this, totalTimeoutMs] {
+            if (!m_stopped) {
+                m_expiredOverall = true;
+                expire(m_connected ? HttpError::Kind::receiveTimeout
+                                   : HttpError::Kind::connectionTimeout,
+                       *totalTimeoutMs);
+            }
+        });
+    }
+    if (!m_connectTimeoutMs && !m_receiveTimeoutMs && !totalTimeoutMs) {
         return;
     }
     m_connections << QObject::connect(&reply, &QNetworkReply::encrypted, [this] { onConnected(); })
@@ -37,6 +48,7 @@ ReplyWatchdog::~ReplyWatchdog() {
         QObject::disconnect(connection);
     }
     m_timer.cancel();
+    m_totalTimer.cancel();
 }
 
 void ReplyWatchdog::onConnected() {
@@ -76,9 +88,13 @@ void ReplyWatchdog::onTimer() {
         arm(m_deadlineMs);
         return;
     }
-    m_expired = m_connected ? HttpError::Kind::receiveTimeout : HttpError::Kind::connectionTimeout;
-    m_expiredAfterMs =
-        m_connected ? m_receiveTimeoutMs.value_or(0) : m_connectTimeoutMs.value_or(0);
+    expire(m_connected ? HttpError::Kind::receiveTimeout : HttpError::Kind::connectionTimeout,
+           m_connected ? m_receiveTimeoutMs.value_or(0) : m_connectTimeoutMs.value_or(0));
+}
+
+void ReplyWatchdog::expire(HttpError::Kind kind, qint64 afterMs) {
+    m_expired = kind;
+    m_expiredAfterMs = afterMs;
     stop();
     // May finish the reply (and resume its awaiting coroutine) before returning; nothing of this
     // object is touched afterwards.
@@ -88,6 +104,7 @@ void ReplyWatchdog::onTimer() {
 void ReplyWatchdog::stop() {
     m_stopped = true;
     m_timer.cancel();
+    m_totalTimer.cancel();
 }
 
 } // namespace lumetra

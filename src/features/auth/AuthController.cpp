@@ -5,6 +5,7 @@
 #include "ReplyText.h"
 #include "core/config/AppConfig.h"
 #include "core/di/TextHolder.h"
+#include "core/utils/LogText.h"
 #include "data/api/HttpError.h"
 #include "services/credentials/CredentialKeys.h"
 #include "services/credentials/SecureStore.h"
@@ -25,8 +26,9 @@ const QString kPasswordCheckPath = QStringLiteral("/api/mobile-token/");
 const QString kExchangePath = QStringLiteral("/lumetra/token/sso-exchange/");
 const QString kRefreshPath = QStringLiteral("/lumetra/token/refresh/");
 
+// Names and keys in these lines come from the server.
 void authLog(const QString& line) {
-    qInfo().noquote() << QStringLiteral("[AUTH] ") + line;
+    qInfo().noquote() << QStringLiteral("[AUTH] ") + LogText::escaped(line);
 }
 
 QString statusText(std::optional<int> status) {
@@ -198,9 +200,20 @@ QCoro::Task<bool> AuthController::refreshToken() {
         if (!access) {
             co_return false;
         }
-        co_await m_secureStore.write(CredentialKeys::accessToken, access);
+        // The new token is used whether or not it can be kept: a store that refuses writes
+        // must not turn every refresh into a 401.
+        std::optional<QString> notSaved;
+        try {
+            co_await m_secureStore.write(CredentialKeys::accessToken, access);
+        } catch (const std::exception& e) {
+            notSaved = QString::fromUtf8(e.what());
+        }
         if (!self) {
             co_return false;
+        }
+        if (notSaved) {
+            authLog(QStringLiteral("Could not save the refreshed token: ") + *notSaved);
+            notSaved.reset();
         }
         m_holders.accessToken.set(access);
 
@@ -216,9 +229,17 @@ QCoro::Task<bool> AuthController::refreshToken() {
             if (!value) {
                 continue;
             }
-            co_await m_secureStore.write(key, value);
+            try {
+                co_await m_secureStore.write(key, value);
+            } catch (const std::exception& e) {
+                notSaved = QString::fromUtf8(e.what());
+            }
             if (!self) {
                 co_return false;
+            }
+            if (notSaved) {
+                authLog(QStringLiteral("Could not save the refreshed identity: ") + *notSaved);
+                notSaved.reset();
             }
         }
         if (companyName) {

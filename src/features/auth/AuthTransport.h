@@ -9,7 +9,7 @@
 namespace lumetra {
 
 // How sign-in, token exchange and refresh reach the servers: a fresh client per request with
-// only the base URL and the JSON content type; no time-outs, interceptors or retries.
+// only the base URL, the JSON content type and its time-outs; no interceptors or retries.
 class AuthTransport {
 public:
     virtual ~AuthTransport() = default;

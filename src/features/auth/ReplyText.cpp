@@ -1,5 +1,7 @@
 #include "ReplyText.h"
 
+#include "core/utils/LogText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -112,13 +114,10 @@ QString ReplyText::forLog(const QJsonValue& body) {
             return compact(redacted(parsed.isObject() ? QJsonValue(parsed.object())
                                                       : QJsonValue(parsed.array())));
         }
-        // An error page over several lines stays one log line.
-        QString text = body.toString();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
-        text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-        return text;
+        // An error page stays one short log line.
+        return LogText::excerpt(body.toString());
     }
-    return compact(redacted(body));
+    return LogText::excerpt(compact(redacted(body)));
 }
 
 } // namespace lumetra

@@ -59,7 +59,19 @@ QCoro::Task<void> FallbackSecureStore::remove(QString key) {
 }
 
 QCoro::Task<void> FallbackSecureStore::deleteAll() {
-    return perform<void>([](SecureStore& store) { return store.deleteAll(); });
+    if (m_state != State::inMemory) {
+        co_await perform<void>([](SecureStore& store) { return store.deleteAll(); });
+        co_return;
+    }
+    co_await m_memory.deleteAll();
+    // Keys an earlier run saved may still be in the service, which may answer again by now:
+    // left there, they would restore an account that was signed out at the next start.
+    try {
+        co_await m_primary->deleteAll();
+    } catch (const std::exception& e) {
+        qInfo().noquote() << QStringLiteral("[AUTH] Could not delete saved credentials: ") +
+                                 QString::fromUtf8(e.what());
+    }
 }
 
 } // namespace lumetra

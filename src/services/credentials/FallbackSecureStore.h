@@ -11,7 +11,8 @@ namespace lumetra {
 // The secure store the agent uses: the credential service when it can be reached, otherwise
 // memory for the rest of the run. Sign-in then works but is not remembered, and one log line
 // says why. The decision falls on the first use; once the service has answered, its failures
-// are real failures (falling back then would leave tokens behind in it at sign-out).
+// are real failures (falling back then would leave tokens behind in it at sign-out). Sign-out
+// after a fall-back still asks the service to delete what an earlier run stored there.
 class FallbackSecureStore final : public SecureStore {
 public:
     explicit FallbackSecureStore(std::unique_ptr<SecureStore> primary);

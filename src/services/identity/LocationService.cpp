@@ -75,7 +75,7 @@ QCoro::Task<std::optional<QString>> LocationService::fetchAndCacheCity() {
     std::optional<QString> failure;
     try {
         PlainHttpClient client(m_network);
-        client.setTimeouts(kTimeoutMs, kTimeoutMs, m_clock);
+        client.setLimits({kTimeoutMs, kTimeoutMs, kTotalTimeoutMs, kMaxReplyBytes}, m_clock);
         const QString url = m_baseUrl + kPath;
         const HttpResponse reply = co_await client.get(url);
         if (!self) {

@@ -22,6 +22,10 @@ class LocationService final : public QObject {
 
 public:
     static constexpr qint64 kTimeoutMs = 10'000;
+    // A trickling service must not hold the request open for ever.
+    static constexpr qint64 kTotalTimeoutMs = 30'000;
+    // A city, a region, a country and a status.
+    static constexpr qint64 kMaxReplyBytes = 16 * 1024;
     static constexpr int kMaxCityLength = 100;
 
     LocationService(Preferences& preferences, QNetworkAccessManager& network, Clock& clock,

@@ -34,6 +34,8 @@ QNetworkRequest makeRequest(const QString& url) {
     request.setRawHeader("User-Agent", UpdateHttpClient::kUserAgent);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
     return request;
 }
 
@@ -44,7 +46,12 @@ RequestOptions describe(const QString& url) {
     return options;
 }
 
-QString timeoutMessage(HttpError::Kind kind, qint64 ms) {
+QString timeoutMessage(const ReplyWatchdog& watchdog) {
+    const HttpError::Kind kind = *watchdog.expired();
+    const qint64 ms = watchdog.expiredAfterMs();
+    if (watchdog.expiredOverall()) {
+        return QStringLiteral("The update server did not complete its reply within %1 ms").arg(ms);
+    }
     return kind == HttpError::Kind::connectionTimeout
                ? QStringLiteral("No connection to the update server within %1 ms").arg(ms)
                : QStringLiteral("No data received from the update server for %1 ms").arg(ms);
@@ -53,8 +60,7 @@ QString timeoutMessage(HttpError::Kind kind, qint64 ms) {
 // The status of a finished reply when it is a success; throws for everything else.
 int checkedStatus(QNetworkReply& reply, const ReplyWatchdog& watchdog, const QString& url) {
     if (const auto expired = watchdog.expired()) {
-        throw HttpError(*expired, describe(url), std::nullopt,
-                        timeoutMessage(*expired, watchdog.expiredAfterMs()));
+        throw HttpError(*expired, describe(url), std::nullopt, timeoutMessage(watchdog));
     }
     const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (statusAttribute.isValid()) {
@@ -84,8 +90,22 @@ UpdateHttpClient::UpdateHttpClient(QNetworkAccessManager& network, Clock& clock)
 QCoro::Task<UpdateHttpClient::TextReply> UpdateHttpClient::getText(QString url) const {
     const ReplyHolder holder{m_network.get(makeRequest(url))};
     QNetworkReply* reply = holder.reply;
-    const ReplyWatchdog watchdog(*reply, m_clock, kConnectTimeoutMs, kReceiveTimeoutMs);
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, tooLarge](qint64 received, qint64 total) {
+                         if (!*tooLarge && (received > kMaxTextBytes || total > kMaxTextBytes)) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    const ReplyWatchdog watchdog(*reply, m_clock, kConnectTimeoutMs, kReceiveTimeoutMs,
+                                 kTextTotalTimeoutMs);
     co_await reply;
+    if (*tooLarge) {
+        throw HttpError(HttpError::Kind::badResponse, describe(url), std::nullopt,
+                        QStringLiteral("The reply was larger than %1 bytes and was abandoned")
+                            .arg(kMaxTextBytes));
+    }
     const int status = checkedStatus(*reply, watchdog, url);
     co_return TextReply{status, QString::fromUtf8(reply->readAll())};
 }

@@ -12,12 +12,16 @@ namespace lumetra {
 class Clock;
 
 // The updater's own HTTP client, apart from the API client: no base URL, no caching anywhere
-// on the way, long time-outs for large downloads. Any status outside 200-299 throws HttpError,
-// as a broken connection or a time-out does.
+// on the way, long time-outs for large downloads, redirects only within the same scheme, host
+// and port. Any status outside 200-299 throws HttpError, as a broken connection, a time-out or
+// an appcast above its size limit does.
 class UpdateHttpClient final {
 public:
     static constexpr qint64 kConnectTimeoutMs = 15'000;
     static constexpr qint64 kReceiveTimeoutMs = 600'000;
+    // The appcast: a list of versions, not a download.
+    static constexpr qint64 kMaxTextBytes = 1024 * 1024;
+    static constexpr qint64 kTextTotalTimeoutMs = 120'000;
     static constexpr const char* kUserAgent = "LumetraAgent-Updater/1.0";
 
     struct TextReply {

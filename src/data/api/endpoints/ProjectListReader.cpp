@@ -1,6 +1,7 @@
 #include "ProjectListReader.h"
 
 #include "core/utils/JsonText.h"
+#include "core/utils/LogText.h"
 #include "data/models/WireFormatError.h"
 
 #include <QDebug>
@@ -22,12 +23,15 @@ QList<ProjectModel> ProjectListReader::read(const QJsonValue& body) {
         }
         const QJsonObject object = element.toObject();
         const QJsonValue tasks = object.value(QStringLiteral("tasks"));
-        qInfo().noquote() << QStringLiteral("[PROJECTS]   → \"%1\" (id=%2) tasks=%3")
-                                 .arg(JsonText::toText(object.value(QStringLiteral("TITLE")))
-                                          .value_or(QStringLiteral("null")),
-                                      JsonText::toText(object.value(QStringLiteral("PROJECT_ID")))
-                                          .value_or(QStringLiteral("null")))
-                                 .arg(tasks.isArray() ? tasks.toArray().size() : 0);
+        // Titles and ids are the server's: they must not end the line or start another.
+        qInfo().noquote()
+            << QStringLiteral("[PROJECTS]   → \"%1\" (id=%2) tasks=%3")
+                   .arg(
+                       LogText::excerpt(JsonText::toText(object.value(QStringLiteral("TITLE")))
+                                            .value_or(QStringLiteral("null"))),
+                       LogText::excerpt(JsonText::toText(object.value(QStringLiteral("PROJECT_ID")))
+                                            .value_or(QStringLiteral("null"))))
+                   .arg(tasks.isArray() ? tasks.toArray().size() : 0);
         projects.append(ProjectModel::fromJson(object));
     }
     return projects;

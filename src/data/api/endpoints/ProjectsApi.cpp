@@ -1,7 +1,9 @@
 #include "ProjectsApi.h"
 
 #include "ProjectListReader.h"
+#include "core/utils/ErrorText.h"
 #include "core/utils/JsonText.h"
+#include "core/utils/LogText.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -31,10 +33,11 @@ QCoro::Task<QList<ProjectModel>> ProjectsApi::getMyProjects() {
     try {
         const HttpResponse reply = co_await client->get(kPath);
         qInfo().noquote() << QStringLiteral("[PROJECTS] status=%1").arg(reply.status);
-        qInfo().noquote() << QStringLiteral("[PROJECTS] raw response=") + bodyText(reply.body);
+        qInfo().noquote() << QStringLiteral("[PROJECTS] raw response=") +
+                                 LogText::excerpt(bodyText(reply.body));
         co_return ProjectListReader::read(reply.body);
     } catch (const std::exception& e) {
-        qInfo().noquote() << QStringLiteral("[PROJECTS] ERROR: ") + QString::fromUtf8(e.what());
+        qInfo().noquote() << QStringLiteral("[PROJECTS] ERROR: ") + errorText(e);
         // No stack traces in this build: name where the failure surfaced instead.
         qInfo().noquote() << QStringLiteral("[PROJECTS] at ProjectsApi::getMyProjects");
         throw;

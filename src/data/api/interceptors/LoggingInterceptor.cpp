@@ -1,5 +1,6 @@
 #include "LoggingInterceptor.h"
 
+#include "core/utils/LogText.h"
 #include "data/api/HttpTransport.h"
 
 #include <QDebug>
@@ -29,12 +30,14 @@ QStringList textLines(const QString& text) {
     return normalized.split(QLatin1Char('\n'));
 }
 
+// One line, its start only: a reply can be megabytes, and its line breaks must not make lines
+// that look like the agent's own.
 QStringList bodyLines(const QJsonValue& body) {
     if (body.isString()) {
         const QString text = body.toString();
-        return text.isEmpty() ? QStringList() : textLines(text);
+        return text.isEmpty() ? QStringList() : QStringList{LogText::excerpt(text)};
     }
-    return textLines(QString::fromUtf8(HttpTransport::encodeJson(body)));
+    return {LogText::excerpt(QString::fromUtf8(HttpTransport::encodeJson(body)))};
 }
 
 } // namespace
@@ -58,7 +61,9 @@ QStringList LoggingInterceptor::responseLines(const RequestOptions& options,
 
 QStringList LoggingInterceptor::errorLines(const HttpError& error) {
     QStringList lines{QStringLiteral("*** Error ***"), uriLine(error.request().url())};
-    lines << textLines(error.toString());
+    for (const QString& line : textLines(error.toString())) {
+        lines << LogText::excerpt(line);
+    }
     if (error.response()) {
         lines << responseLines(error.request(), *error.response());
     } else {
