@@ -55,7 +55,9 @@ QString TestHooks::loopbackBaseUrl(const QString& text) {
     if (!isLoopbackLiteral(url.host())) {
         return {};
     }
-    return url.adjusted(QUrl::StripTrailingSlash).toString();
+    QUrl base = url;
+    base.setPath(QString());
+    return base.toString();
 }
 
 void TestHooks::apply(const QProcessEnvironment& environment) {
