@@ -22,6 +22,8 @@ E2eSession::~E2eSession() {
     }
     m_agent.reset();
     m_servers.stop();
+    // Leaves no sign-in behind for the next agent started in this test session.
+    clearKeyring();
     if (m_windowManager.state() != QProcess::NotRunning) {
         m_windowManager.terminate();
         m_windowManager.waitForFinished();
@@ -31,6 +33,16 @@ E2eSession::~E2eSession() {
 bool E2eSession::fail(const QString& why) {
     m_error = why;
     return false;
+}
+
+bool E2eSession::clearKeyring() {
+    try {
+        KeychainSecureStore keyring;
+        test::await(keyring.deleteAll());
+    } catch (const SecureStoreError& e) {
+        return fail(QStringLiteral("cannot clear the keyring: ") + QString::fromUtf8(e.what()));
+    }
+    return true;
 }
 
 bool E2eSession::begin() {
@@ -50,11 +62,8 @@ bool E2eSession::begin() {
     }
     // The keyring is the test session's, shared by every agent started in it: a sign-in kept
     // by an earlier day would skip the sign-in screen and hold another server's tokens.
-    try {
-        KeychainSecureStore keyring;
-        test::await(keyring.deleteAll());
-    } catch (const SecureStoreError& e) {
-        return fail(QStringLiteral("cannot clear the keyring: ") + QString::fromUtf8(e.what()));
+    if (!clearKeyring()) {
+        return false;
     }
     if (!m_servers.start()) {
         return fail(m_servers.errorText());

@@ -56,6 +56,8 @@ public:
 
 private:
     bool fail(const QString& why);
+    // The agent's sign-in as the test session's keyring keeps it.
+    bool clearKeyring();
 
     QTemporaryDir m_dir;
     QProcess m_windowManager;
