@@ -7,6 +7,7 @@
 #include "TrayMenuClient.h"
 #include "support/BusThread.h"
 
+#include <QDBusConnectionInterface>
 #include <QTest>
 #include <csignal>
 #include <memory>
@@ -55,8 +56,19 @@ private Q_SLOTS:
 
         AgentProcess& agent = session.agent();
         if (fromTray) {
-            QTRY_VERIFY_WITH_TIMEOUT(!watcher->items().isEmpty(), E2eSession::kStepTimeoutMs);
-            TrayMenuClient menu(trayHost->connection(), watcher->items().constFirst());
+            // Other agents of the test session may register too: take this one's item.
+            QDBusConnection bus = trayHost->connection();
+            QString item;
+            const auto ours = [&] {
+                for (const QString& service : watcher->items()) {
+                    if (qint64(bus.interface()->servicePid(service).value()) == agent.processId()) {
+                        item = service;
+                    }
+                }
+                return !item.isEmpty();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(ours(), E2eSession::kStepTimeoutMs);
+            TrayMenuClient menu(bus, item);
             QVERIFY2(menu.click(QStringLiteral("Exit")), qPrintable(menu.errorText()));
         } else {
             QVERIFY(agent.signal(SIGTERM));
