@@ -22,6 +22,8 @@ PACKAGES=(
   xvfb xauth xdotool openbox dbus gnome-keyring
   # an XEmbed notification area for the tray test
   trayer
+  # the accessibility bus the end-to-end tests work the agent's screens through
+  at-spi2-core
   fonts-dejavu-core tzdata
   # the TLS tests make their certificates with it
   openssl

@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/config/AppConfig.h"
+#include "core/config/TestHooks.h"
 #include "data/database/LocalDatabase.h"
 #include "features/auth/AuthController.h"
 #include "features/home/HomeScreen.h"
@@ -80,6 +81,7 @@ int main(int argc, char* argv[]) {
     AppIdentity::apply();
     QApplication app(argc, argv);
     installPlainLogPattern();
+    TestHooks::apply(QProcessEnvironment::systemEnvironment());
 
     // Built by the start-up steps, destroyed before the application object.
     std::unique_ptr<Preferences> preferences;

@@ -1,8 +1,10 @@
 // Configuration, the API date-time text and the virtual clock.
 #include "core/VirtualClock.h"
 #include "core/config/AppConfig.h"
+#include "core/config/TestHooks.h"
 #include "core/utils/LogText.h"
 #include "core/utils/PlatformUtils.h"
+#include "support/LogCapture.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -35,6 +37,95 @@ private Q_SLOTS:
                                                        AppConfig::updatePlatform() +
                                                        QStringLiteral("/dev/appcast.xml")));
         AppConfig::setEnvironment(Environment::production);
+    }
+
+    // What an end-to-end run may point the agent at: literal loopback addresses only.
+    void testServerAddressMustBeOnThisMachine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("taken");
+        const QString none;
+        QTest::newRow("IPv4 loopback")
+            << QStringLiteral("http://127.0.0.1:18480") << QStringLiteral("http://127.0.0.1:18480");
+        QTest::newRow("trailing slash") << QStringLiteral("http://127.0.0.1:18480/")
+                                        << QStringLiteral("http://127.0.0.1:18480");
+        QTest::newRow("rest of 127/8")
+            << QStringLiteral("http://127.1.2.3:80") << QStringLiteral("http://127.1.2.3:80");
+        QTest::newRow("IPv6 loopback")
+            << QStringLiteral("http://[::1]:8080") << QStringLiteral("http://[::1]:8080");
+        QTest::newRow("https") << QStringLiteral("https://127.0.0.1:8443")
+                               << QStringLiteral("https://127.0.0.1:8443");
+        QTest::newRow("a name") << QStringLiteral("http://localhost:18480") << none;
+        QTest::newRow("a name starting like one")
+            << QStringLiteral("http://127.0.0.1.example:80") << none;
+        QTest::newRow("another host") << QStringLiteral("http://10.0.0.1:80") << none;
+        QTest::newRow("octet out of range") << QStringLiteral("http://127.0.0.256:80") << none;
+        QTest::newRow("other scheme") << QStringLiteral("ftp://127.0.0.1:21") << none;
+        QTest::newRow("user info") << QStringLiteral("http://user@127.0.0.1:1") << none;
+        QTest::newRow("path") << QStringLiteral("http://127.0.0.1:1/api") << none;
+        QTest::newRow("query") << QStringLiteral("http://127.0.0.1:1/?x=1") << none;
+        QTest::newRow("empty") << QStringLiteral("") << none;
+    }
+    void testServerAddressMustBeOnThisMachine() {
+        QFETCH(QString, text);
+        QFETCH(QString, taken);
+        QCOMPARE(TestHooks::loopbackBaseUrl(text), taken);
+    }
+
+    void testHooksReplaceOnlyWhatTheyAccept() {
+        QVERIFY(TestHooks::isBuiltIn());
+        AppConfig::setEnvironment(Environment::production);
+        const QString builtInAccount = AppConfig::accountBaseUrl();
+        const QString builtInGeo = AppConfig::geolocationBaseUrl();
+        test::LogCapture log;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("LUMETRA_TEST_API_URL"), QStringLiteral("http://127.0.0.1:1"));
+        env.insert(QStringLiteral("LUMETRA_TEST_ACCOUNT_URL"), QStringLiteral("http://10.0.0.1:2"));
+        env.insert(QStringLiteral("LUMETRA_TEST_UPDATE_URL"), QStringLiteral("http://127.0.0.1:4"));
+        env.insert(QStringLiteral("LUMETRA_TEST_SCREENSHOT_TICK_MS"), QStringLiteral("1000"));
+        TestHooks::apply(env);
+        QCOMPARE(AppConfig::apiBaseUrl(), QStringLiteral("http://127.0.0.1:1"));
+        AppConfig::setEnvironment(Environment::qa);
+        QCOMPARE(AppConfig::apiBaseUrl(), QStringLiteral("http://127.0.0.1:1"));
+        QCOMPARE(AppConfig::updateAppcastUrl(),
+                 QStringLiteral("http://127.0.0.1:4/releases/agent/linux/qa/appcast.xml"));
+        AppConfig::setEnvironment(Environment::production);
+        QCOMPARE(AppConfig::accountBaseUrl(), builtInAccount);
+        QCOMPARE(AppConfig::geolocationBaseUrl(), builtInGeo);
+        QCOMPARE(TestHooks::screenshotTickMs(), 1000);
+        QCOMPARE(log.count(QStringLiteral("[TestHooks] Ignored LUMETRA_TEST_ACCOUNT_URL: not an "
+                                          "address on this machine")),
+                 1);
+        QCOMPARE(log.count(QStringLiteral("[TestHooks] Test run: api http://127.0.0.1:1, update "
+                                          "http://127.0.0.1:4, screenshot tick 1000 ms")),
+                 1);
+
+        // Nothing given: the built-in addresses and timer again, and not a word.
+        TestHooks::apply(QProcessEnvironment());
+        QVERIFY(AppConfig::apiBaseUrl() != QStringLiteral("http://127.0.0.1:1"));
+        QCOMPARE(TestHooks::screenshotTickMs(), 0);
+        QCOMPARE(log.lines().filter(QStringLiteral("[TestHooks]")).size(), 2);
+    }
+
+    void testScreenshotTickMustBeInRange_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("tick");
+        QTest::newRow("lowest") << QStringLiteral("200") << qint64(200);
+        QTest::newRow("highest") << QStringLiteral("60000") << qint64(60'000);
+        QTest::newRow("too fast") << QStringLiteral("199") << qint64(0);
+        QTest::newRow("too slow") << QStringLiteral("60001") << qint64(0);
+        QTest::newRow("not a number") << QStringLiteral("soon") << qint64(0);
+        QTest::newRow("empty") << QStringLiteral("") << qint64(0);
+    }
+    void testScreenshotTickMustBeInRange() {
+        QFETCH(QString, text);
+        QFETCH(qint64, tick);
+        test::LogCapture log;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("LUMETRA_TEST_SCREENSHOT_TICK_MS"), text);
+        TestHooks::apply(env);
+        QCOMPARE(TestHooks::screenshotTickMs(), tick);
+        QCOMPARE(log.lines().filter(QStringLiteral("[TestHooks] Ignored")).size(), tick ? 0 : 1);
+        TestHooks::apply(QProcessEnvironment());
     }
 
     void apiDateTimeIsUtcWithoutZone_data() {

@@ -266,6 +266,28 @@ private Q_SLOTS:
         QVERIFY(log.lines().filter(QStringLiteral("[Screenshot]")).isEmpty());
     }
 
+    // The end-to-end cadence: every minute is a slot, looked for every second, still one
+    // screenshot per minute; a new session may take its own at once.
+    void testCadenceTakesOnePerMinuteSoonAfterStart() {
+        m_clock->setNowMs(localMs(10, 4, 30));
+        m_service->setTestCadence(1000);
+        m_service->start(QStringLiteral("1001"), 7, {}, QStringLiteral("42"), std::nullopt);
+        QCOMPARE(m_service->currentSlots().size(), 60);
+        QVERIFY(m_random->bounds.isEmpty());
+        m_clock->advance(999);
+        QVERIFY(m_grabMinutes.isEmpty());
+        m_clock->advance(1);
+        QCOMPARE(m_grabMinutes, QStringList{QStringLiteral("10:04")});
+        m_clock->advance(28'000); // 10:04:59: the same minute
+        QCOMPARE(m_grabMinutes.size(), 1);
+        m_clock->advance(1000); // 10:05:00
+        QCOMPARE(m_grabMinutes, (QStringList{QStringLiteral("10:04"), QStringLiteral("10:05")}));
+        m_service->start(QStringLiteral("1001"), 8, {}, QStringLiteral("43"), std::nullopt);
+        m_clock->advance(1000);
+        QCOMPARE(m_grabMinutes.size(), 3);
+        QCOMPARE(m_clock->pendingTimers(), 1);
+    }
+
 private:
     // Two per hour, drawn as `minutes` (one below 30, one from 30).
     void startWithSlots(QList<int> minutes) {

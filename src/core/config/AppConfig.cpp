@@ -5,16 +5,24 @@
 namespace lumetra {
 
 QString AppConfig::apiBaseUrl() {
+    if (!s_overrides.api.isEmpty()) {
+        return s_overrides.api;
+    }
     return s_environment == Environment::qa ? QStringLiteral(LUMETRA_API_URL_QA)
                                             : QStringLiteral(LUMETRA_API_URL_PRODUCTION);
 }
 
 QString AppConfig::accountBaseUrl() {
+    if (!s_overrides.account.isEmpty()) {
+        return s_overrides.account;
+    }
     return QStringLiteral(LUMETRA_ACCOUNT_URL);
 }
 
 QString AppConfig::updateAppcastUrl() {
-    const QString folder = QStringLiteral(LUMETRA_UPDATE_URL "/releases/agent/") + updatePlatform();
+    const QString host =
+        s_overrides.update.isEmpty() ? QStringLiteral(LUMETRA_UPDATE_URL) : s_overrides.update;
+    const QString folder = host + QStringLiteral("/releases/agent/") + updatePlatform();
     switch (s_environment) {
     case Environment::qa:
         return folder + QStringLiteral("/qa/appcast.xml");
@@ -31,6 +39,9 @@ QString AppConfig::updatePlatform() {
 }
 
 QString AppConfig::geolocationBaseUrl() {
+    if (!s_overrides.geolocation.isEmpty()) {
+        return s_overrides.geolocation;
+    }
     return QStringLiteral(LUMETRA_GEOLOCATION_URL);
 }
 

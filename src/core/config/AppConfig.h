@@ -11,6 +11,15 @@ class AppConfig final {
 public:
     AppConfig() = delete;
 
+    // Addresses that replace the built-in ones for this run; an empty one keeps its own. Set
+    // only through TestHooks, in builds made with the test suite.
+    struct ServerUrls {
+        QString api;
+        QString account;
+        QString geolocation;
+        QString update;
+    };
+
     static Environment environment() { return s_environment; }
     static void setEnvironment(Environment environment) { s_environment = environment; }
 
@@ -28,9 +37,11 @@ public:
     static QString version();
     // The demo build runs from its build folder and must not start itself at log-on.
     static bool isDemoBuild();
+    static void overrideServerUrls(const ServerUrls& urls) { s_overrides = urls; }
 
 private:
     static inline Environment s_environment = Environment::production;
+    static inline ServerUrls s_overrides;
 };
 
 } // namespace lumetra

@@ -40,6 +40,9 @@ public:
     Q_DISABLE_COPY_MOVE(ScreenshotService)
 
     void configure(int perHour) override;
+    // For end-to-end runs: every minute of the hour is a slot, looked for every tickMs, so a
+    // session of a few seconds gets its screenshot. Applies from the next start().
+    void setTestCadence(qint64 tickMs);
     void start(const QString& member, quint32 sessionLocalId, OnCaptured onCaptured,
                const std::optional<QString>& serverSessionId,
                const std::optional<QString>& taskId) override;
@@ -94,6 +97,8 @@ private:
     int m_capturesInProgress = 0;
     int m_uploadsInProgress = 0;
     int m_screenshotsPerHour = kDefaultPerHour;
+    qint64 m_tickIntervalMs = kTickIntervalMs;
+    bool m_everyMinute = false;
     QList<int> m_slots;
     QSet<int> m_takenSlots;
     SessionSnapshot m_session;

@@ -1,0 +1,75 @@
+// A working day with the real agent, worked through its screens as a person with a screen
+// reader would: sign in, choose the project, start a task, take a break and end it, stop, clock
+// out. Afterwards the fake company servers hold exactly the sessions of that day, and the
+// agent's store agrees with them.
+#include "DayRecords.h"
+#include "E2eSession.h"
+
+#include <QTest>
+#include <csignal>
+
+using namespace lumetra::e2e;
+
+namespace {
+const QString kProject = QStringLiteral("Website Relaunch");
+const QString kTask = QStringLiteral("Design the landing page");
+// The server knows a task by its number.
+const QString kTaskId = QStringLiteral("4201");
+constexpr int kWindowPollSeconds = 7;
+} // namespace
+
+class EndToEndDayTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aDayThroughTheScreens() {
+        E2eSession session;
+        QVERIFY2(session.begin(), qPrintable(session.error()));
+        QVERIFY2(session.signIn(), qPrintable(session.error()));
+        QVERIFY2(session.chooseProject(kProject), qPrintable(session.error()));
+        QVERIFY2(session.startTask(kTask), qPrintable(session.error()));
+        QVERIFY2(session.waitForScreenshots(1), qPrintable(session.error()));
+        QVERIFY2(session.toggleBreak(), qPrintable(session.error()));
+        // Ending the break leaves the agent stopped; the person starts the task again.
+        QVERIFY2(session.toggleBreak(), qPrintable(session.error()));
+        QVERIFY2(session.startTask(kTask), qPrintable(session.error()));
+        QVERIFY2(session.waitForScreenshots(2), qPrintable(session.error()));
+        // Long enough for the window tracker to see the window in front at least once.
+        QVERIFY2(session.waitForClock(kWindowPollSeconds), qPrintable(session.error()));
+        QVERIFY2(session.stop(kTask), qPrintable(session.error()));
+        QVERIFY2(session.clockOut(), qPrintable(session.error()));
+
+        // Both sides put away what they hold: the agent ends, then the servers.
+        AgentProcess& agent = session.agent();
+        QVERIFY(agent.signal(SIGTERM));
+        QVERIFY2(agent.waitForExit(E2eSession::kStepTimeoutMs), qPrintable(agent.log()));
+        QVERIFY2(agent.exitedNormally() && agent.exitCode() == 0, qPrintable(agent.log()));
+        QVERIFY2(session.stopServers(), qPrintable(session.error()));
+        QVERIFY2(!session.servers().log().contains(QStringLiteral("[FakeServers] malformed")),
+                 qPrintable(session.servers().log()));
+
+        const DayRecords server = DayRecords::fromServer(session.servers().state());
+        const DayRecords store = DayRecords::fromStore(agent.storeFolder());
+        QVERIFY2(server.problems.isEmpty(), qPrintable(server.problems.join(u'\n')));
+        QVERIFY2(store.problems.isEmpty(), qPrintable(store.problems.join(u'\n')));
+
+        // The day: work on the task, a break, work on the same task again.
+        QStringList kinds;
+        for (const QString& line : server.sessions) {
+            kinds << line.section(u' ', 1, 1);
+        }
+        QCOMPARE(kinds, (QStringList{QStringLiteral("WORK"), QStringLiteral("BREAK"),
+                                     QStringLiteral("WORK")}));
+        QCOMPARE(server.sessions.at(0).section(u' ', 2, 2), kTaskId);
+        QCOMPARE(server.sessions.at(2).section(u' ', 2, 2), kTaskId);
+        QCOMPARE(store.sessions, server.sessions);
+        // One screenshot in each stretch of work, and each one arrived.
+        QVERIFY(server.screenshots.size() >= 2);
+        QCOMPARE(store.screenshots, server.screenshots);
+        QVERIFY(!server.windowLogs.isEmpty());
+        QCOMPARE(store.windowLogs, server.windowLogs);
+    }
+};
+
+QTEST_MAIN(EndToEndDayTest)
+#include "tst_e2e_day.moc"
