@@ -31,7 +31,11 @@ DialogLayer::DialogLayer(QWidget* dialog, bool dismissible, QWidget* parent)
     // Takes the focus itself only when the dialog has no control for it.
     setFocusPolicy(Qt::ClickFocus);
     m_dialog->setParent(this);
-    m_dialog->setAutoFillBackground(true);
+    // A dialog that draws its own rounded card says so with a translucent background; a square
+    // fill behind it would show at its corners.
+    if (!m_dialog->testAttribute(Qt::WA_TranslucentBackground)) {
+        m_dialog->setAutoFillBackground(true);
+    }
     m_dialog->show();
 }
 
@@ -43,6 +47,10 @@ void DialogLayer::placeDialog() {
                      .expandedTo(m_dialog->minimumSizeHint())
                      .expandedTo(m_dialog->minimumSize())
                      .boundedTo(m_dialog->maximumSize());
+    // Wrapped texts need more height at the dialog's real width than its size hint says.
+    if (m_dialog->hasHeightForWidth()) {
+        size.setHeight(qMax(size.height(), m_dialog->heightForWidth(size.width())));
+    }
     size = size.boundedTo(area.size()).expandedTo(QSize(1, 1));
     QRect box(QPoint(0, 0), size);
     box.moveCenter(rect().center());

@@ -55,17 +55,44 @@ QPalette Theme::palette() {
 }
 
 QString Theme::styleSheet() {
-    return QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {"
-                          " background-color: %1; color: %2; border: 1px solid %3;"
-                          " border-radius: %4px; padding: 8px 12px; }"
-                          "QPushButton {"
-                          " background-color: %5; color: %2; border: none;"
-                          " border-radius: %4px; padding: 10px 20px; }"
-                          "QPushButton:disabled { background-color: %3; color: %6; }"
-                          "*[%7=\"small\"] { color: %6; font-size: %8px; }")
-        .arg(hex(fieldFill()), hex(onDark()), hex(fieldBorder()), QString::number(kCornerRadius),
-             hex(primary()), hex(smallText()), QLatin1StringView(kTextRoleProperty),
-             QString::number(kSmallTextPx));
+    const QString fields =
+        QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {"
+                       " background-color: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: %4px; padding: 8px 12px; }"
+                       // The same small dots as the password field's hint.
+                       "QLineEdit { lineedit-password-character: 8226; }"
+                       // The arrow sits inside the rounded field instead of on a square
+                       // button of its own.
+                       "QComboBox::drop-down { subcontrol-origin: padding;"
+                       " subcontrol-position: center right; width: 20px; border: none;"
+                       " background: transparent; }")
+            .arg(hex(fieldFill()), hex(onDark()), hex(fieldBorder()),
+                 QString::number(kCornerRadius));
+    const QString buttons = QStringLiteral("QPushButton {"
+                                           " background-color: %1; color: %2; border: none;"
+                                           " border-radius: %3px; padding: 10px 20px; }"
+                                           "QPushButton:disabled { background-color: %4;"
+                                           " color: %5; }")
+                                .arg(hex(primary()), hex(onDark()), QString::number(kCornerRadius),
+                                     hex(fieldBorder()), hex(smallText()));
+    // Thin, rounded and without arrows, on whatever card they scroll.
+    const int handle = theme::kScrollBarWidth - 4;
+    const QString scrollBars =
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px;"
+                       " margin: 2px; border: none; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: %3px;"
+                       " min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {"
+                       " height: 0px; border: none; background: transparent; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
+                       " background: transparent; }")
+            .arg(theme::kScrollBarWidth)
+            .arg(QColor::fromRgb(theme::kScrollHandle).name(QColor::HexRgb))
+            .arg(handle / 2);
+    const QString small = QStringLiteral("*[%1=\"small\"] { color: %2; font-size: %3px; }")
+                              .arg(QLatin1StringView(kTextRoleProperty), hex(smallText()),
+                                   QString::number(kSmallTextPx));
+    return fields + buttons + scrollBars + small;
 }
 
 void Theme::apply() {

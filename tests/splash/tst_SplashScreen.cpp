@@ -46,10 +46,15 @@ struct Harness {
     }
 };
 
-// The agent's own lines; the platform may add its own.
+const QString kFirstFrame = QStringLiteral("[Splash] First frame painted");
+
+// The agent's own lines about the start; the platform may add its own, and the first frame
+// has its own test.
 QStringList agentLines(const LogCapture& log) {
     QStringList lines = log.lines();
-    lines.removeIf([](const QString& line) { return !line.startsWith(QLatin1Char('[')); });
+    lines.removeIf([](const QString& line) {
+        return !line.startsWith(QLatin1Char('[')) || line == kFirstFrame;
+    });
     return lines;
 }
 
@@ -112,6 +117,20 @@ private Q_SLOTS:
         QCOMPARE(h.journal.last(), route);
         QCOMPARE(agentLines(log), lines);
         QCOMPARE(h.f.controller->isLoggedIn(), route == QStringLiteral("home"));
+    }
+
+    // The start-up benchmark times the agent by this line: one per splash, at its first paint.
+    void logsItsFirstFrameOnce() {
+        LogCapture log;
+        Harness h;
+        QVERIFY(!log.lines().contains(kFirstFrame));
+        h.splash->show();
+        QTRY_COMPARE(log.lines().count(kFirstFrame), 1);
+        h.splash->repaint();
+        h.splash->hide();
+        h.splash->show();
+        h.splash->repaint();
+        QCOMPARE(log.lines().count(kFirstFrame), 1);
     }
 
     void startsOnceWhenShownAgain() {

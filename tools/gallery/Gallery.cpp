@@ -1,21 +1,23 @@
 #include "Gallery.h"
 
-#include <QCoreApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
 namespace lumetra::gallery {
 
-bool Gallery::shoot(QWidget& window, const QString& name) {
+bool Gallery::shoot(QWidget& window, const QString& name, int settleMs) {
     window.resize(kWidth, kHeight);
     if (!window.isVisible()) {
         window.show();
     }
-    // Layouts and slide-ins finish on the event loop; 300 ms covers the longest animation.
-    QTest::qWait(300);
-    const QString path = m_folder.filePath(name + QStringLiteral(".png"));
-    if (!window.grab().save(path, "PNG")) {
+    QTest::qWait(settleMs);
+    const QString path = m_folder.filePath(name + m_suffix + QStringLiteral(".png"));
+    // An opaque window needs no alpha channel, which keeps the files small.
+    const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The highest compression: the files go into the repository.
+    if (!picture.save(path, "PNG", 0)) {
         return false;
     }
     m_written << path;

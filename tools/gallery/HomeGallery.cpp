@@ -1,7 +1,9 @@
 #include "HomeGallery.h"
 
+#include "DialogGallery.h"
 #include "Gallery.h"
-#include "GalleryDialogHost.h"
+#include "app/RootNavigator.h"
+#include "app/RootWindow.h"
 #include "core/VirtualClock.h"
 #include "core/utils/Detached.h"
 #include "data/api/ApiClient.h"
@@ -31,7 +33,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace lumetra::gallery {
 
@@ -248,16 +249,13 @@ bool shootHomeScreens(Gallery& gallery) {
 
     bool ok = true;
     {
-        QWidget window;
-        window.setWindowTitle(QStringLiteral("Lumetra Time Tracking Agent"));
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* dialogs = new GalleryDialogHost(&window);
+        RootWindow window;
+        RootNavigator& navigator = *window.navigator();
         auto* screen = new HomeScreen(
             {
                 .controller = std::make_shared<HomeControllerHandle>(controller),
                 .clock = clock,
-                .dialogs = *dialogs,
+                .dialogs = navigator,
                 .identity =
                     [] {
                         return HomeIdentity{.hasUser = true,
@@ -274,10 +272,8 @@ bool shootHomeScreens(Gallery& gallery) {
                 .hasTray = [] { return true; },
                 .webSiteUrl = QStringLiteral("https://www.example.com"),
             },
-            &window);
-        layout->addWidget(screen);
-        window.resize(Gallery::kWidth, Gallery::kHeight);
-        window.show();
+            nullptr);
+        navigator.replaceWith(screen);
 
         const auto shot = [&](const QString& name, const HomeState& state) {
             screen->render(state);
@@ -338,10 +334,13 @@ bool shootHomeScreens(Gallery& gallery) {
         runDetached(screen->handleClockOut(), QStringLiteral("clock-out"));
         ok = gallery.shoot(window, QStringLiteral("home-clock-out-dialog")) && ok;
         // Answered as a person would, so the waiting clock-out ends.
-        if (auto* question = dialogs->findChild<ClockOutDialog*>()) {
+        if (auto* question = window.findChild<ClockOutDialog*>()) {
             question->cancelButton()->click();
         }
         QTest::qWait(50);
+
+        screen->render(running);
+        ok = shootDialogs(gallery, window, navigator) && ok;
     }
     controller.reset();
     runToEnd(database.close());

@@ -35,6 +35,7 @@ inline constexpr QRgb kBackdrop = 0x99000000; // dims the screen under a dialog 
 inline constexpr QRgb kHoverGreyBlue = 0xFF2D3147;
 inline constexpr QRgb kHoverRed = kError;
 inline constexpr QRgb kLightGreyText = 0xFFCBD5E0;
+inline constexpr QRgb kScrollHandle = 0xFF4A4F6A; // scroll bars: quiet, but visible on a card
 
 // Errors: the sign-in error box, the clock-out pill, messages in light red.
 inline constexpr QRgb kErrorBoxBackground = 0xFF3B1518; // dark red
@@ -72,5 +73,6 @@ inline constexpr int kSignInCardWidth = 420;
 inline constexpr int kSignInButtonHeight = 48;
 inline constexpr int kSplashLogoWidth = 200;
 inline constexpr int kSignInLogoHeight = 80;
+inline constexpr int kScrollBarWidth = 10;
 
 } // namespace lumetra::theme

@@ -87,6 +87,15 @@ void SplashScreen::showEvent(QShowEvent* event) {
     runDetached(start(), QStringLiteral("the splash screen"));
 }
 
+void SplashScreen::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // The moment the employee first sees the agent; the start-up benchmark waits for it.
+    if (!m_painted) {
+        m_painted = true;
+        qInfo().noquote() << QStringLiteral("[Splash] First frame painted");
+    }
+}
+
 QCoro::Task<void> SplashScreen::start() {
     const QPointer<SplashScreen> self(this);
     Clock& clock = m_dependencies.clock;

@@ -36,6 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QCoro::Task<void> start();
@@ -44,6 +45,7 @@ private:
     Dependencies m_dependencies;
     QPropertyAnimation* m_fadeIn = nullptr;
     bool m_started = false;
+    bool m_painted = false;
 };
 
 } // namespace lumetra

@@ -40,6 +40,8 @@ UpdateAvailableDialog::UpdateAvailableDialog(const QString& version, const QStri
     content->setObjectName(QStringLiteral("notesContent"));
     content->setAutoFillBackground(false);
     auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(10, 8, 10, 8);
+    contentColumn->setSpacing(6);
     auto* heading = new QLabel(QStringLiteral("What's new:"), content);
     heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
     auto* notesLabel = new QLabel(notes, content);
@@ -50,8 +52,12 @@ UpdateAvailableDialog::UpdateAvailableDialog(const QString& version, const QStri
     contentColumn->addWidget(notesLabel);
     contentColumn->addStretch(1);
     box->setWidget(content);
+    box->viewport()->setAutoFillBackground(false);
     // Short notes keep the box small; long ones scroll inside it and the buttons stay in view.
-    const int wanted = content->sizeHint().height() + 2 * box->frameWidth();
+    // The wrapped notes are measured at the width they get, not at the label's own guess.
+    const QMargins margins = column()->contentsMargins();
+    const int textWidth = kWidth - margins.left() - margins.right() - 2 * box->frameWidth();
+    const int wanted = contentColumn->heightForWidth(textWidth) + 2 * box->frameWidth();
     box->setFixedHeight(qMin(wanted, kNotesMaxHeight));
     column()->addWidget(box);
 

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,10 +23,9 @@ UpdateDialogFrame::UpdateDialogFrame(QWidget* parent)
     , m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("updateDialog"));
     setFixedWidth(kWidth);
-    setStyleSheet(QStringLiteral("#updateDialog { background: %1; border-radius: %2px; }"
-                                 "QLabel { color: %3; background: transparent; }")
-                      .arg(rgb(update_palette::surface()))
-                      .arg(kRadius)
+    // The rounded card is painted here; nothing is filled behind its corners.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
                       .arg(rgb(update_palette::text())));
     m_column->setContentsMargins(28, 28, 28, 24);
     m_column->setSpacing(14);
@@ -97,6 +97,14 @@ void UpdateDialogFrame::addButtonRow(const QList<QPushButton*>& buttons) {
     }
     m_column->addSpacing(6);
     m_column->addLayout(row);
+}
+
+void UpdateDialogFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(update_palette::surface());
+    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
 }
 
 } // namespace lumetra

@@ -21,6 +21,8 @@ public:
     explicit UpdateDialogFrame(QWidget* parent = nullptr);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+
     QVBoxLayout* column() const { return m_column; }
 
     // The filled accent button.

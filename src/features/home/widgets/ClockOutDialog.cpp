@@ -32,6 +32,8 @@ ClockOutDialog::ClockOutDialog(QWidget* parent)
                                this)) {
     setObjectName(QStringLiteral("clockOutDialog"));
     setAccessibleName(QStringLiteral("Clock Out"));
+    // The rounded card is painted here; nothing is filled behind its corners.
+    setAttribute(Qt::WA_TranslucentBackground);
     m_cancel->setObjectName(QStringLiteral("clockOutCancel"));
     m_confirm->setObjectName(QStringLiteral("clockOutConfirm"));
     setFixedSize(sizeHint());

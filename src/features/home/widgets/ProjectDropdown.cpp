@@ -4,6 +4,8 @@
 #include "VectorIcon.h"
 
 #include <QAbstractItemView>
+#include <QPainter>
+#include <QStyleOptionComboBox>
 
 namespace lumetra {
 
@@ -12,6 +14,7 @@ using namespace home::palette;
 namespace {
 
 constexpr int kExamRole = Qt::UserRole + 1;
+constexpr int kArrowSide = 14;
 
 // What decides whether the entries must be rebuilt.
 QString keyOf(const ProjectModel& project) {
@@ -90,6 +93,25 @@ void ProjectDropdown::setState(const HomeState& state) {
         setCurrentIndex(selected);
     }
     setEnabled(!isTracking(state.trackingStatus));
+}
+
+void ProjectDropdown::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    // The theme leaves the arrow's place empty inside the rounded field; it is drawn here,
+    // dimmed while the list cannot be opened.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect arrow =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(arrow.center().x() - kArrowSide / 2.0 + 0.5,
+                     arrow.center().y() - kArrowSide / 2.0 + 0.5, kArrowSide, kArrowSide);
+    QColor arrowColor = color(kTextMuted);
+    if (!isEnabled()) {
+        arrowColor.setAlphaF(0.4f);
+    }
+    VectorIcon::paint(p, box, VectorIcon::Kind::chevronDown, arrowColor);
 }
 
 } // namespace lumetra

@@ -21,6 +21,9 @@ public:
     // Whether the entry at index carries the graduation-cap icon of an exam.
     bool isExamEntry(int index) const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     HomeActions m_actions;
     QList<ProjectModel> m_projects;

@@ -19,7 +19,7 @@ RefreshProjectsButton::RefreshProjectsButton(HomeActions actions, QWidget* paren
     setObjectName(QStringLiteral("refreshProjects"));
     setLabel(QStringLiteral("Refresh Projects"));
     setFixedSize(40, 40);
-    m_spinner->setGeometry(rect());
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     m_spinner->hide();
     m_fade->setDuration(kHoverFadeMs);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

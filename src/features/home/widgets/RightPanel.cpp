@@ -26,7 +26,8 @@ RightPanel::RightPanel(const HomeActions& actions, QWidget* parent)
     , m_refresh(new RefreshProjectsButton(actions, this))
     , m_card(new QWidget(this))
     , m_stack(new QStackedLayout(m_card))
-    , m_spinner(new Spinner(color(kAccent), 28, m_card))
+    , m_loading(new QWidget(m_card))
+    , m_spinner(new Spinner(color(kAccent), 28, m_loading))
     , m_noProject(new NoProjectSelected(m_card))
     , m_tasks(new TaskListWidget({
                                      .onStart =
@@ -60,8 +61,13 @@ RightPanel::RightPanel(const HomeActions& actions, QWidget* parent)
     pickerRow->addWidget(m_refresh);
     column->addLayout(pickerRow);
     column->addWidget(m_card, 1);
-    m_stack->setContentsMargins(12, 12, 12, 12);
-    m_stack->addWidget(m_spinner);
+    // A stacked layout ignores its own margins; the card's keep its pages off the frame.
+    m_card->setContentsMargins(12, 12, 12, 12);
+    m_loading->setObjectName(QStringLiteral("loadingProjects"));
+    auto* centre = new QVBoxLayout(m_loading);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loading);
     m_stack->addWidget(m_noProject);
     m_stack->addWidget(m_tasks);
     setState(HomeState{});
@@ -72,7 +78,7 @@ void RightPanel::setState(const HomeState& state) {
     m_refresh->setState(state);
     QWidget* content = m_tasks;
     if (state.isLoadingProjects) {
-        content = m_spinner;
+        content = m_loading;
     } else if (!state.selectedProject) {
         content = m_noProject;
     }
@@ -88,7 +94,8 @@ void RightPanel::setState(const HomeState& state) {
 }
 
 QWidget* RightPanel::shownContent() const {
-    return m_stack->currentWidget();
+    QWidget* page = m_stack->currentWidget();
+    return page == m_loading ? m_spinner : page;
 }
 
 void RightPanel::paintEvent(QPaintEvent*) {

@@ -41,6 +41,7 @@ private:
     RefreshProjectsButton* m_refresh;
     QWidget* m_card;
     QStackedLayout* m_stack;
+    QWidget* m_loading; // centres the spinner, which the stack would put in a corner
     Spinner* m_spinner;
     NoProjectSelected* m_noProject;
     TaskListWidget* m_tasks;

@@ -12,6 +12,7 @@ using namespace home::palette;
 namespace {
 constexpr int kPad = 10;
 constexpr int kIconSide = 14;
+constexpr int kValueTop = kPad + kIconSide + 4;
 } // namespace
 
 StatCard::StatCard(QWidget* parent)
@@ -46,7 +47,9 @@ void StatCard::setContent(const Content& content) {
 
 void StatCard::resizeEvent(QResizeEvent* event) {
     HomeButton::resizeEvent(event);
-    m_dot->move(width() - kPad - m_dot->width(), kPad + (kIconSide - m_dot->height()) / 2);
+    // Beside the value, where there is room: the label needs the card's whole width.
+    const int valueHeight = height() - kPad - kValueTop;
+    m_dot->move(width() - kPad - m_dot->width(), kValueTop + (valueHeight - m_dot->height()) / 2);
 }
 
 void StatCard::paintEvent(QPaintEvent*) {
@@ -75,16 +78,14 @@ void StatCard::paintEvent(QPaintEvent*) {
     p.setFont(labelFont);
     p.setPen(color(kTextMuted));
     const int labelX = kPad + kIconSide + 6;
-    const int labelRight = m_content.pulse ? m_dot->x() - 4 : width() - kPad;
-    const QRect labelArea(labelX, kPad - 2, labelRight - labelX, kIconSide + 4);
+    const QRect labelArea(labelX, kPad - 2, width() - kPad - labelX, kIconSide + 4);
     p.drawText(
         labelArea, Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetrics(labelFont).elidedText(m_content.label, Qt::ElideRight, labelArea.width()));
     p.setFont(textFont(kCardValueText, QFont::Bold));
     p.setPen(m_content.highlighted ? mark : color(kTextPrimary));
-    p.drawText(
-        QRect(kPad, kPad + kIconSide + 4, width() - 2 * kPad, height() - kPad * 2 - kIconSide - 4),
-        Qt::AlignVCenter | Qt::AlignLeft, m_content.value);
+    p.drawText(QRect(kPad, kValueTop, width() - 2 * kPad, height() - kPad - kValueTop),
+               Qt::AlignVCenter | Qt::AlignLeft, m_content.value);
     paintFocusRing(p, kCardRadius);
 }
 

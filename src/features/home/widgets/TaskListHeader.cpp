@@ -19,7 +19,8 @@ TaskListHeader::TaskListHeader(QWidget* parent)
 }
 
 QRect TaskListHeader::boltArea() const {
-    return QRect(width() - kBoltColumn, 0, kBoltColumn, height());
+    // The right margin keeps the columns over the rows' when a scroll bar narrows them.
+    return QRect(contentsRect().right() + 1 - kBoltColumn, 0, kBoltColumn, height());
 }
 
 bool TaskListHeader::event(QEvent* e) {
@@ -40,7 +41,7 @@ void TaskListHeader::paintEvent(QPaintEvent*) {
     p.setFont(textFont(kTinyText, QFont::Bold, 1.0));
     p.setPen(color(kTextMuted));
     const int h = height();
-    const int timeX = width() - kBoltColumn - kActColumn - kTimeColumn;
+    const int timeX = contentsRect().right() + 1 - kBoltColumn - kActColumn - kTimeColumn;
     p.drawText(QRect(10, 0, kIdColumn - 10, h), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("#"));
     p.drawText(QRect(kIdColumn, 0, timeX - kIdColumn, h), Qt::AlignVCenter | Qt::AlignLeft,

@@ -51,6 +51,14 @@ TaskListWidget::TaskListWidget(TaskRow::Callbacks callbacks, QWidget* parent)
     m_stack->addWidget(m_listPage);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TaskListWidget::layoutRows);
+    // The scroll bar appears only for a long list; the header's columns move with the rows.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int minimum, int maximum) {
+                const int inset =
+                    maximum > minimum ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
+                m_header->setContentsMargins(0, 0, inset, 0);
+                m_header->update();
+            });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { onFocusChanged(now); });
 }

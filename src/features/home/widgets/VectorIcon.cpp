@@ -39,6 +39,10 @@ void drawKind(QPainter& p, VectorIcon::Kind kind, const QColor& c) {
     case K::minus:
         p.drawLine(QPointF(6, 12), QPointF(18, 12));
         break;
+    case K::chevronDown:
+        p.drawLine(QPointF(6, 9), QPointF(12, 15));
+        p.drawLine(QPointF(12, 15), QPointF(18, 9));
+        break;
     case K::close:
         p.drawLine(QPointF(7, 7), QPointF(17, 17));
         p.drawLine(QPointF(17, 7), QPointF(7, 17));

@@ -41,6 +41,7 @@ public:
         clipboard,
         bolt,
         info,
+        chevronDown,
     };
 
     VectorIcon() = delete;
