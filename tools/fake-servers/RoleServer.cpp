@@ -100,8 +100,8 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         // The server gave up on the idle connection just as the client reused it: the request
         // is never read.
         QTimer::singleShot(0, socket, [guarded] {
-            if (guarded) {
-                guarded->abort();
+            if (QTcpSocket* open = guarded.data()) {
+                open->abort();
             }
         });
         return true;
@@ -115,18 +115,18 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         break;
     case FakeReply::Delivery::Drop:
         QTimer::singleShot(0, socket, [guarded] {
-            if (guarded) {
-                guarded->abort();
+            if (QTcpSocket* open = guarded.data()) {
+                open->abort();
             }
         });
         break;
     case FakeReply::Delivery::Cut:
         QTimer::singleShot(0, socket, [guarded] {
-            if (guarded) {
+            if (QTcpSocket* open = guarded.data()) {
                 // The head promises a body that never comes.
-                guarded->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                               "Content-Length: 64\r\nConnection: close\r\n\r\n{");
-                guarded->disconnectFromHost();
+                open->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                            "Content-Length: 64\r\nConnection: close\r\n\r\n{");
+                open->disconnectFromHost();
             }
         });
         break;
@@ -135,9 +135,9 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         break;
     case FakeReply::Delivery::Short:
         QTimer::singleShot(0, socket, [guarded, reply] {
-            if (guarded) {
-                guarded->write(head(reply) + reply.body.left(reply.body.size() / 2));
-                guarded->disconnectFromHost();
+            if (QTcpSocket* open = guarded.data()) {
+                open->write(head(reply) + reply.body.left(reply.body.size() / 2));
+                open->disconnectFromHost();
             }
         });
         break;
@@ -146,9 +146,9 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         break;
     case FakeReply::Delivery::Drip:
         QTimer::singleShot(0, socket, [guarded] {
-            if (guarded) {
-                guarded->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                               "Content-Length: 10000\r\nConnection: close\r\n\r\n");
+            if (QTcpSocket* open = guarded.data()) {
+                open->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                            "Content-Length: 10000\r\nConnection: close\r\n\r\n");
             }
         });
         drip(m_clock, guarded, reply.delayMs);
@@ -158,8 +158,8 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         text.replace("Connection: close", "Connection: keep-alive");
         m_closeOnNext.append(guarded);
         QTimer::singleShot(0, socket, [guarded, text, body = reply.body] {
-            if (guarded) {
-                guarded->write(text + body);
+            if (QTcpSocket* open = guarded.data()) {
+                open->write(text + body);
             }
         });
         break;
@@ -167,8 +167,9 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     case FakeReply::Delivery::Send:
         // A real timer: the delay is the server's, not the client's notion of time.
         QTimer::singleShot(reply.delayMs, socket, [guarded, reply] {
-            if (guarded && guarded->state() == QAbstractSocket::ConnectedState) {
-                write(guarded, reply);
+            QTcpSocket* open = guarded.data();
+            if (open != nullptr && open->state() == QAbstractSocket::ConnectedState) {
+                write(open, reply);
             }
         });
         break;
@@ -178,8 +179,9 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
 
 void RoleServer::releaseHeld() {
     for (const auto& [socket, reply] : std::exchange(m_held, {})) {
-        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
-            write(socket, reply);
+        QTcpSocket* open = socket.data();
+        if (open != nullptr && open->state() == QAbstractSocket::ConnectedState) {
+            write(open, reply);
         }
     }
 }
@@ -212,17 +214,18 @@ void RoleServer::writeInPieces(const QPointer<QTcpSocket>& socket, const FakeRep
     const qsizetype piece = (reply.body.size() + kPieces - 1) / kPieces;
     for (int i = 0; i <= kPieces; ++i) {
         QTimer::singleShot(i * reply.delayMs, socket.data(), [socket, reply, i, piece] {
-            if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            QTcpSocket* open = socket.data();
+            if (open == nullptr || open->state() != QAbstractSocket::ConnectedState) {
                 return;
             }
             if (i == 0) {
-                socket->write(head(reply));
+                open->write(head(reply));
             }
             if (i > 0) {
-                socket->write(reply.body.mid((i - 1) * piece, piece));
+                open->write(reply.body.mid((i - 1) * piece, piece));
             }
             if (i == kPieces) {
-                socket->disconnectFromHost();
+                open->disconnectFromHost();
             }
         });
     }
@@ -234,33 +237,39 @@ void RoleServer::writeEndlessly(const QPointer<QTcpSocket>& socket) {
     const QByteArray chunk(64 * 1024, ' ');
     auto written = std::make_shared<qint64>(0);
     const auto refill = [socket, chunk, written] {
-        while (socket && socket->state() == QAbstractSocket::ConnectedState &&
-               socket->bytesToWrite() < 4 * chunk.size() && *written < kGiveUpAfter) {
-            socket->write(chunk);
+        QTcpSocket* open = socket.data();
+        if (open == nullptr) {
+            return;
+        }
+        while (open->state() == QAbstractSocket::ConnectedState &&
+               open->bytesToWrite() < 4 * chunk.size() && *written < kGiveUpAfter) {
+            open->write(chunk);
             *written += chunk.size();
         }
-        if (socket && *written >= kGiveUpAfter) {
-            socket->disconnectFromHost();
+        if (*written >= kGiveUpAfter) {
+            open->disconnectFromHost();
         }
     };
     QTimer::singleShot(0, socket.data(), [socket, refill] {
-        if (!socket) {
+        QTcpSocket* open = socket.data();
+        if (open == nullptr) {
             return;
         }
         // No length: the body ends only when the connection does.
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                      "Connection: close\r\n\r\n[");
-        QObject::connect(socket.data(), &QTcpSocket::bytesWritten, socket.data(), refill);
+        open->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                    "Connection: close\r\n\r\n[");
+        QObject::connect(open, &QTcpSocket::bytesWritten, open, refill);
         refill();
     });
 }
 
 void RoleServer::drip(Clock& clock, const QPointer<QTcpSocket>& socket, int intervalMs) {
     clock.singleShot(intervalMs, socket.data(), [&clock, socket, intervalMs] {
-        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+        QTcpSocket* open = socket.data();
+        if (open == nullptr || open->state() != QAbstractSocket::ConnectedState) {
             return;
         }
-        socket->write(" ");
+        open->write(" ");
         drip(clock, socket, intervalMs);
     });
 }
