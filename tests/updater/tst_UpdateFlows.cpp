@@ -4,6 +4,7 @@
 #include "platform/fake/FakeUpdateInstaller.h"
 #include "platform/linux/AppImageUpdateInstaller.h"
 #include "services/updater/BeforeInstallHook.h"
+#include "services/updater/DownloadProgress.h"
 #include "services/updater/PlatformUpdater.h"
 #include "support/LogCapture.h"
 #include "support/TestCoro.h"
@@ -12,9 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 using namespace lumetra;
@@ -283,6 +286,72 @@ private Q_SLOTS:
         QCOMPARE(QDir(f.temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList({u"updates"_s}));
         QVERIFY(f.servers.violations().isEmpty());
+    }
+
+    // The fake sends the download in ten pieces, 200 ms apart: the channel carries the
+    // fraction received and the dialog shows it truncated to whole percents.
+    void slowDownloadShowsItsProgress() {
+        FakeUpdateInstaller installer;
+        UpdateFlowFixture f(installer);
+        f.servers.config().update.fault = Fault::SlowDownload;
+        QList<double> published;
+        connect(&f.service->downloadProgress(), &DownloadProgress::changed, this,
+                [&published](double value) { published.append(value); });
+        QVERIFY(agreeUntil(f, u"updateAvailable"_s));
+        QVERIFY(f.host.click(u"updateNowButton"_s));
+        QStringList shown;
+        int lastBar = -1;
+        QVERIFY(f.runUntil([&] {
+            if (f.host.topKind() == u"downloading"_s) {
+                const QString text = f.host.top()->findChild<QLabel*>(u"percentLabel"_s)->text();
+                if (shown.isEmpty() || shown.last() != text) {
+                    shown.append(text);
+                }
+                lastBar = f.host.top()->findChild<QProgressBar*>(u"progressBar"_s)->value();
+            }
+            return f.host.topKind() == u"install"_s;
+        }));
+
+        QVERIFY(published.size() >= 2);
+        QCOMPARE(published.first(), 0.0);
+        QCOMPARE(published.last(), 1.0);
+        QVERIFY(std::is_sorted(published.cbegin(), published.cend()));
+        QStringList expected;
+        bool truncationMatters = false;
+        for (const double value : std::as_const(published)) {
+            const int whole = int(std::floor(value * 100.0));
+            truncationMatters = truncationMatters || whole != qRound(value * 100.0);
+            const QString text = QString::number(whole) + u'%';
+            if (expected.isEmpty() || expected.last() != text) {
+                expected.append(text);
+            }
+        }
+        // Each piece moved the bar: more than start and end were seen, in order.
+        QVERIFY2(expected.size() >= 8, qPrintable(expected.join(u' ')));
+        QVERIFY(truncationMatters);
+        QCOMPARE(shown, expected);
+        QCOMPARE(lastBar, 1000);
+        QCOMPARE(f.servers.requests().size(), 3);
+    }
+
+    // The updater goes away with a dialog of its flow still open: the flow's coroutines wake
+    // later to nothing and touch nothing of it.
+    void disposedWhileADialogIsOpen_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("offer") << u"updateAvailable"_s;
+        QTest::newRow("install") << u"install"_s;
+    }
+    void disposedWhileADialogIsOpen() {
+        QFETCH(QString, kind);
+        FakeUpdateInstaller installer;
+        auto f = std::make_unique<UpdateFlowFixture>(installer);
+        QVERIFY(agreeUntil(*f, kind));
+        f.reset();
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(installer.launched.isEmpty());
     }
 
     void laterOrBackdropAtTheOfferEndsTheFlow_data() {
