@@ -1,10 +1,7 @@
 #include "DesktopIntegration.h"
 
+#include "DesktopPlatform.h"
 #include "DesktopSessionWatcher.h"
-#include "SignalBridge.h"
-#include "core/utils/Detached.h"
-#include "platform/linux/LogindConnection.h"
-#include "services/idle/SleepWatcher.h"
 #include "services/shutdown/ShutdownService.h"
 #include "services/tray/TrayService.h"
 
@@ -17,13 +14,15 @@ namespace lumetra {
 DesktopIntegration::DesktopIntegration(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
-    , m_logind(std::make_shared<LogindConnection>())
     , m_tray(std::make_unique<TrayService>(m_deps.shutdown, m_deps.showWindow))
-    , m_signals(std::make_unique<SignalBridge>())
-    , m_session(std::make_unique<DesktopSessionWatcher>(m_deps.shutdown, m_logind))
-    , m_sleep(std::make_unique<SleepWatcher>(m_logind)) {}
+    , m_session(std::make_unique<DesktopSessionWatcher>(m_deps.shutdown))
+    , m_platform(DesktopPlatform::create(m_deps.shutdown, *m_session)) {}
 
 DesktopIntegration::~DesktopIntegration() = default;
+
+SleepWatcher* DesktopIntegration::sleepWatcher() const {
+    return m_platform->sleepWatcher();
+}
 
 QCoro::Task<void> DesktopIntegration::initTray() {
     m_tray->init();
@@ -50,17 +49,12 @@ void DesktopIntegration::start() {
         },
         [](int status) { QCoreApplication::exit(status); },
     });
-    m_signals->install();
-    // A second signal finds the sequence running and changes nothing.
-    connect(m_signals.get(), &SignalBridge::terminationRequested, this,
-            [&shutdown] { shutdown.requestShutdown(); });
-    runDetached(m_session->start(), QStringLiteral("DesktopSessionWatcher.start"));
-    runDetached(m_sleep->start(), QStringLiteral("SleepWatcher.start"));
+    m_session->start();
+    m_platform->start([&shutdown] { shutdown.requestShutdown(); });
 }
 
 void DesktopIntegration::sessionStateChanged(bool workOpen, bool anyOpen) {
-    m_sleep->setSessionState(workOpen, anyOpen);
-    m_session->setTracking(anyOpen);
+    m_platform->sessionStateChanged(workOpen, anyOpen);
 }
 
 } // namespace lumetra

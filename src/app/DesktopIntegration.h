@@ -9,11 +9,10 @@ class QWidget;
 
 namespace lumetra {
 
+class DesktopPlatform;
 class DesktopSessionWatcher;
 class DialogHost;
-class LogindConnection;
 class ShutdownService;
-class SignalBridge;
 class SleepWatcher;
 class TrayService;
 
@@ -49,15 +48,14 @@ public:
     void sessionStateChanged(bool workOpen, bool anyOpen);
 
     TrayService& tray() const { return *m_tray; }
-    SleepWatcher& sleepWatcher() const { return *m_sleep; }
+    // Null where the system does not tell the agent before it sleeps.
+    SleepWatcher* sleepWatcher() const;
 
 private:
     Dependencies m_deps;
-    std::shared_ptr<LogindConnection> m_logind;
     std::unique_ptr<TrayService> m_tray;
-    std::unique_ptr<SignalBridge> m_signals;
     std::unique_ptr<DesktopSessionWatcher> m_session;
-    std::unique_ptr<SleepWatcher> m_sleep;
+    std::unique_ptr<DesktopPlatform> m_platform;
 };
 
 } // namespace lumetra

@@ -14,10 +14,11 @@
 #include "features/auth/AuthController.h"
 #include "features/home/HomeScreen.h"
 #include "platform/AutostartRegistrar.h"
+#include "platform/DesktopUrlOpener.h"
 #include "platform/QtNetworkConnectivity.h"
 #include "platform/SystemIdleTimeReader.h"
+#include "platform/TaskbarFlasher.h"
 #include "platform/linux/FreedesktopNotifier.h"
-#include "platform/linux/X11TaskbarFlasher.h"
 #include "services/credentials/FallbackSecureStore.h"
 #include "services/credentials/KeychainSecureStore.h"
 #include "services/identity/MachineIdService.h"
@@ -143,14 +144,14 @@ int main(int argc, char* argv[]) {
                         TrayService::trayIcon().pixmap(64).toImage()));
             },
             []() -> std::unique_ptr<TaskbarFlasher> {
-                if (X11TaskbarFlasher::isSupported()) {
-                    return std::make_unique<X11TaskbarFlasher>();
+                if (auto flasher = TaskbarFlasher::create()) {
+                    return flasher;
                 }
                 return std::make_unique<WindowAlertFlasher>();
             },
             {},
             {},
-            &desktop.sleepWatcher(),
+            desktop.sleepWatcher(),
             // The registry outlives the desktop integration at exit.
             [desktop = QPointer<DesktopIntegration>(&desktop)](bool workOpen, bool anyOpen) {
                 if (desktop) {
@@ -168,6 +169,7 @@ int main(int argc, char* argv[]) {
             .clock = Clock::system(),
             .auth = registry->authController(),
             .purge = [&registry] { return registry->syncService().purge(); },
+            .openUrl = &DesktopUrlOpener::open,
             .checkForUpdates = [] { PlatformUpdater::instance().manualCheckForUpdates(); },
             .hasTray = [&desktop] { return desktop.tray().isAvailable(); },
             .makeHome = [&registry](const ShellServices& shell) -> QWidget* {

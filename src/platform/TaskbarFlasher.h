@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <memory>
 
 namespace lumetra {
 
@@ -12,6 +13,10 @@ public:
     Q_DISABLE_COPY_MOVE(TaskbarFlasher)
 
     virtual void flash(bool on) = 0;
+
+    // The flasher of this system; null where the session offers none (Linux off X11), and the
+    // caller falls back to the toolkit's own alert.
+    static std::unique_ptr<TaskbarFlasher> create();
 };
 
 } // namespace lumetra

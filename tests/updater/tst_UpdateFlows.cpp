@@ -4,6 +4,7 @@
 #include "platform/fake/FakeUpdateInstaller.h"
 #include "platform/linux/AppImageUpdateInstaller.h"
 #include "services/updater/BeforeInstallHook.h"
+#include "services/updater/DownloadProgress.h"
 #include "services/updater/PlatformUpdater.h"
 #include "support/LogCapture.h"
 #include "support/TestCoro.h"
@@ -12,9 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 using namespace lumetra;
@@ -285,6 +288,148 @@ private Q_SLOTS:
         QVERIFY(f.servers.violations().isEmpty());
     }
 
+    // The fake sends the download in ten pieces, 200 ms apart: the channel carries the
+    // fraction received and the dialog shows it truncated to whole percents.
+    void slowDownloadShowsItsProgress() {
+        FakeUpdateInstaller installer;
+        UpdateFlowFixture f(installer);
+        f.servers.config().update.fault = Fault::SlowDownload;
+        QList<double> published;
+        connect(&f.service->downloadProgress(), &DownloadProgress::changed, this,
+                [&published](double value) { published.append(value); });
+        QVERIFY(agreeUntil(f, u"updateAvailable"_s));
+        QVERIFY(f.host.click(u"updateNowButton"_s));
+        QStringList shown;
+        int lastBar = -1;
+        QVERIFY(f.runUntil([&] {
+            if (f.host.topKind() == u"downloading"_s) {
+                const QString text = f.host.top()->findChild<QLabel*>(u"percentLabel"_s)->text();
+                if (shown.isEmpty() || shown.last() != text) {
+                    shown.append(text);
+                }
+                lastBar = f.host.top()->findChild<QProgressBar*>(u"progressBar"_s)->value();
+            }
+            return f.host.topKind() == u"install"_s;
+        }));
+
+        QVERIFY(published.size() >= 2);
+        QCOMPARE(published.first(), 0.0);
+        QCOMPARE(published.last(), 1.0);
+        QVERIFY(std::is_sorted(published.cbegin(), published.cend()));
+        QStringList expected;
+        bool truncationMatters = false;
+        for (const double value : std::as_const(published)) {
+            const int whole = int(std::floor(value * 100.0));
+            truncationMatters = truncationMatters || whole != qRound(value * 100.0);
+            const QString text = QString::number(whole) + u'%';
+            if (expected.isEmpty() || expected.last() != text) {
+                expected.append(text);
+            }
+        }
+        // Each piece moved the bar: more than start and end were seen, in order.
+        QVERIFY2(expected.size() >= 8, qPrintable(expected.join(u' ')));
+        QVERIFY(truncationMatters);
+        QCOMPARE(shown, expected);
+        QCOMPARE(lastBar, 1000);
+        QCOMPARE(f.servers.requests().size(), 3);
+    }
+
+    // The updater goes away with a dialog of its flow still open: the flow's coroutines wake
+    // later to nothing and touch nothing of it.
+    void disposedWhileADialogIsOpen_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("offer") << u"updateAvailable"_s;
+        QTest::newRow("install") << u"install"_s;
+    }
+    void disposedWhileADialogIsOpen() {
+        QFETCH(QString, kind);
+        FakeUpdateInstaller installer;
+        auto f = std::make_unique<UpdateFlowFixture>(installer);
+        QVERIFY(agreeUntil(*f, kind));
+        f.reset();
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(installer.launched.isEmpty());
+    }
+
+    // A feed request that breaks off or never answers is a failed check, not a hang.
+    void feedThatNeverAnswersHasItsMessage_data() {
+        QTest::addColumn<bool>("hang");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("connection dropped") << false << QString();
+        QTest::newRow("no answer")
+            << true << u"No data received from the update server for 600000 ms"_s;
+    }
+    void feedThatNeverAnswersHasItsMessage() {
+        QFETCH(bool, hang);
+        QFETCH(QString, reason);
+        FakeUpdateInstaller installer;
+        UpdateFlowFixture f(installer);
+        f.servers.injectFault(u"GET"_s, kFeedPath, hang ? fake::Fault::hang() : fake::Fault::drop(),
+                              fake::FakeServers::kAlways);
+        LogCapture log;
+        f.service->manualCheckForUpdates();
+        QVERIFY(f.runUntil([&] {
+            // Ten minutes of silence, once the request has reached the server.
+            if (hang && f.servers.requestCount(u"GET"_s, kFeedPath) > 0) {
+                f.clock.advance(60'000);
+            }
+            return f.host.topKind() == u"info"_s;
+        }));
+        f.settle();
+        QCOMPARE(f.host.historyKinds(), QStringList({u"loading"_s, u"info"_s}));
+        QCOMPARE(f.host.history().last().title, u"Update Failed"_s);
+        QCOMPARE(topMessage(f.host), u"Could not check for updates.\n\nPlease check your internet "
+                                     u"connection and try again."_s);
+        QCOMPARE(f.host.openCount(), 1);
+        bool logged = false;
+        for (const QString& line : log.lines()) {
+            logged = logged || (line.startsWith(u"[Updater] checkForUpdates error: "_s) &&
+                                line.contains(reason));
+        }
+        QVERIFY2(logged, qPrintable(log.lines().join(u'\n')));
+        QVERIFY(!f.service->isChecking());
+    }
+
+    // The downloaded installer vanished while the install dialog was open.
+    void missingInstallerHasItsMessage() {
+        FakeUpdateInstaller installer;
+        UpdateFlowFixture f(installer);
+        bool hookRan = false;
+        BeforeInstallHook::set([&hookRan]() -> QCoro::Task<void> {
+            hookRan = true;
+            co_return;
+        });
+        LogCapture log;
+        QVERIFY(agreeUntil(f, u"install"_s));
+        const QDir updates(f.temp.filePath(u"updates"_s));
+        const QStringList extracted = updates.entryList({u"lumetra_extracted_*"_s}, QDir::Dirs);
+        QCOMPARE(extracted.size(), 1);
+        const QString path =
+            updates.filePath(extracted.first() + u"/Lumetra-0.2.0/Lumetra-0.2.0.AppImage"_s);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(f.host.click(u"installButton"_s));
+        QVERIFY(f.runUntil([&] { return f.host.topKind() == u"info"_s; }));
+        f.settle();
+        QCOMPARE(f.host.history().last().title, u"Update Failed"_s);
+        QCOMPARE(topMessage(f.host), u"Failed to start installer: Installer not found at: "_s +
+                                         path + u"\n\nLog: "_s +
+                                         updates.filePath(u"lumetra_update.log"_s));
+        QCOMPARE(f.host.openCount(), 1); // the installing dialog was closed
+        bool logged = false;
+        for (const QString& line : log.lines()) {
+            logged = logged ||
+                     line.endsWith(u"] ERROR running installer: Installer not found at: "_s + path);
+        }
+        QVERIFY(logged);
+        QVERIFY(!hookRan);
+        QVERIFY(installer.launched.isEmpty());
+        QVERIFY(f.exitCodes.isEmpty());
+        QVERIFY(!f.service->isChecking());
+    }
+
     void laterOrBackdropAtTheOfferEndsTheFlow_data() {
         QTest::addColumn<bool>("backdrop");
         QTest::newRow("Later") << false;
@@ -408,17 +553,22 @@ private Q_SLOTS:
         QVERIFY(installer->canInstall());
         auto f = std::make_unique<UpdateFlowFixture>(*installer);
         f->servers.config().update.payload = payload;
-        bool hookRan = false;
-        bool exitedAfterHook = false;
-        BeforeInstallHook::set([&hookRan]() -> QCoro::Task<void> {
-            hookRan = true;
+        // The hook sees the old file in place and no exit asked for yet.
+        int hookRuns = 0;
+        bool hookRanFirst = false;
+        const QList<int>& codes = f->exitCodes;
+        const QString runningPath = running.path;
+        const QByteArray oldContent = running.oldContent;
+        BeforeInstallHook::set([&, runningPath, oldContent]() -> QCoro::Task<void> {
+            ++hookRuns;
+            hookRanFirst = codes.isEmpty() && readFile(runningPath) == oldContent;
             co_return;
         });
-        const QList<int>& codes = f->exitCodes;
         LogCapture log;
         QVERIFY(agreeUntil(*f, u"never"_s));
-        exitedAfterHook = hookRan && codes == QList<int>({0});
-        QVERIFY(exitedAfterHook);
+        QCOMPARE(hookRuns, 1);
+        QVERIFY(hookRanFirst);
+        QCOMPARE(codes, QList<int>({0}));
         QCOMPARE(f->host.topKind(), u"installing"_s);
         QCOMPARE(readFile(running.path), fake::UpdatePackages::newAgent(u"0.2.0"_s));
         // Read, write and run for its owner only.
@@ -436,7 +586,11 @@ private Q_SLOTS:
         QTest::qWait(100);
         const QList<QByteArray> record = readFile(running.startedRecord()).split('\n');
         QCOMPARE(QString::fromLocal8Bit(record.value(0)), running.path);
-        QCOMPARE(record.value(1), QByteArray()); // no arguments
+        // Detached: not a child of the agent, so the agent's exit does not take it along.
+        const qint64 parent = record.value(1).toLongLong();
+        QVERIFY(parent > 0);
+        QVERIFY(parent != qint64(::getpid()));
+        QCOMPARE(record.size(), 3); // path, parent, and no arguments
         const QStringList leftovers =
             QDir(running.dir.path())
                 .entryList({u".lumetra-update-*"_s}, QDir::Files | QDir::Hidden);

@@ -115,6 +115,22 @@ TEST_F(AuthenticodeInstallerLauncherTest, StartsTheConfiguredPublishersInstaller
     EXPECT_EQ(AuthenticodeInstallerLauncher::installerArguments(), kFiveArguments);
 }
 
+TEST_F(AuthenticodeInstallerLauncherTest, VerifyAloneStartsNothing) {
+    AuthenticodeInstallerLauncher unsigned_(L"Lumetra Test Publisher",
+                                            recording(&win32::Win32Authenticode::verifiedSigner));
+    EXPECT_THROW(unsigned_.verify(m_installer), InstallerLauncher::Refused);
+    AuthenticodeInstallerLauncher other(
+        L"Lumetra Test Publisher",
+        recording([](const std::filesystem::path&) { return std::wstring(L"Someone Else Ltd"); }));
+    EXPECT_THROW(other.verify(m_installer), InstallerLauncher::Refused);
+    AuthenticodeInstallerLauncher ours(L"Lumetra Test Publisher",
+                                       recording([](const std::filesystem::path&) {
+                                           return std::wstring(L"Lumetra Test Publisher");
+                                       }));
+    EXPECT_NO_THROW(ours.verify(m_installer));
+    EXPECT_TRUE(m_starts.empty());
+}
+
 TEST_F(AuthenticodeInstallerLauncherTest, DetachedInstallerGetsFiveArgumentsAndOutlivesItsParent) {
     // The event keeps the installer running until the test has seen it outlive its parent.
     const std::wstring holdName =

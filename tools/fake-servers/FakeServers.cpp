@@ -207,7 +207,10 @@ FakeReply FakeServers::dispatch(FakeRole role, const FakeRequest& request) {
     } else {
         context.omitSessionId = fault && kind == Fault::Kind::NoSessionId;
         reply = handleByRole(role, request, context);
-        reply.delayMs = fault && kind == Fault::Kind::Delay ? fault->delayMs() : 0;
+        // A role may pace its own reply (the slow download): only a delay fault overrides it.
+        if (fault && kind == Fault::Kind::Delay) {
+            reply.delayMs = fault->delayMs();
+        }
         if (fault && kind == Fault::Kind::Hold) {
             reply.delivery = FakeReply::Delivery::Hold;
         } else if (fault && kind == Fault::Kind::LostReply) {

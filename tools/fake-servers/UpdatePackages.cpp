@@ -44,9 +44,10 @@ QByteArray signEd25519(const QByteArray& data, const QByteArray& privateKey) {
 
 QByteArray UpdatePackages::newAgent(const QString& version) {
     return QByteArrayLiteral("#!/bin/sh\n# Lumetra agent ") + version.toUtf8() +
-           QByteArrayLiteral(" (fake update for tests and demos)\n"
-                             "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
-                             "done; } > \"$0.started\"\nexit 0\n");
+           QByteArrayLiteral(
+               " (fake update for tests and demos)\n"
+               "{ printf '%s\\n' \"$0\" \"$PPID\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
+               "done; } > \"$0.started\"\nexit 0\n");
 }
 
 QByteArray UpdatePackages::zip(const QList<Entry>& entries) {

@@ -15,8 +15,8 @@ class UpdatePackages final {
 public:
     UpdatePackages() = delete;
 
-    // A shell script that writes its own path and arguments to "<its path>.started", one per
-    // line, and exits: what the tests see of a started update.
+    // A shell script that writes its own path, its parent's process id and its arguments to
+    // "<its path>.started", one per line, and exits: what the tests see of a started update.
     static QByteArray newAgent(const QString& version);
 
     struct Entry {

@@ -28,7 +28,7 @@ const std::vector<std::wstring>& AuthenticodeInstallerLauncher::installerArgumen
     return arguments;
 }
 
-void AuthenticodeInstallerLauncher::launch(const std::filesystem::path& installer) {
+void AuthenticodeInstallerLauncher::verify(const std::filesystem::path& installer) {
     if (m_publisher.empty()) {
         throw Refused("the installer was not started: this build accepts no publisher");
     }
@@ -38,6 +38,10 @@ void AuthenticodeInstallerLauncher::launch(const std::filesystem::path& installe
                       win32::WideText::toUtf8(signer) + "\", not by \"" +
                       win32::WideText::toUtf8(m_publisher) + "\"");
     }
+}
+
+void AuthenticodeInstallerLauncher::launch(const std::filesystem::path& installer) {
+    verify(installer);
     m_dependencies.start(installer, installerArguments());
 }
 

@@ -27,6 +27,7 @@ public:
     explicit AuthenticodeInstallerLauncher(std::wstring publisher);
     AuthenticodeInstallerLauncher(std::wstring publisher, Dependencies dependencies);
 
+    void verify(const std::filesystem::path& installer) override;
     void launch(const std::filesystem::path& installer) override;
 
     // "/SILENT", "/CLOSEAPPLICATIONS", "/FORCEAPPLICATIONS", "/NORESTART", "/autoupdate=1".

@@ -21,8 +21,10 @@ public:
     InstallerLauncher(const InstallerLauncher&) = delete;
     InstallerLauncher& operator=(const InstallerLauncher&) = delete;
 
-    // Returns once the installer has started. Throws Refused, or std::runtime_error when the
-    // system could not start it.
+    // Returns when the file may be started; throws Refused with the reason otherwise.
+    virtual void verify(const std::filesystem::path& installer) = 0;
+    // Verifies, then returns once the installer has started. Throws Refused, or
+    // std::runtime_error when the system could not start it.
     virtual void launch(const std::filesystem::path& installer) = 0;
 
     // The launcher of this operating system; defined by the backend that CMake builds.

@@ -4,6 +4,10 @@
 
 namespace lumetra {
 
+std::unique_ptr<TaskbarFlasher> TaskbarFlasher::create() {
+    return std::make_unique<TaskbarFlasherWin32>();
+}
+
 void TaskbarFlasherWin32::flash(bool on) {
     win32::Win32TaskbarFlash::flash(on);
 }

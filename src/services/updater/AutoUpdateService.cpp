@@ -256,13 +256,15 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed) {
                                                          m_deps.installer->executableSuffix());
         log->write(QStringLiteral("Download path: ") + target);
 
-        co_await client().download(
-            *url, target, kDownloadReceiveTimeoutMs, [self](qint64 received, qint64 total) {
-                AutoUpdateService* s = self.data();
-                if (s != nullptr && total > 0) {
-                    s->m_downloadProgress.publish(double(received) / double(total));
-                }
-            });
+        // Named, not a temporary of the awaited call: g++ 12 destroys such a temporary twice,
+        // and the pointer it holds would lose a reference.
+        UpdateHttpClient::Progress progress = [self](qint64 received, qint64 total) {
+            AutoUpdateService* s = self.data();
+            if (s != nullptr && total > 0) {
+                s->m_downloadProgress.publish(double(received) / double(total));
+            }
+        };
+        co_await client().download(*url, target, kDownloadReceiveTimeoutMs, std::move(progress));
         if (!self) {
             co_return;
         }
