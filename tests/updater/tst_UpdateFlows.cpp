@@ -6,6 +6,7 @@
 #include "services/updater/BeforeInstallHook.h"
 #include "services/updater/DownloadProgress.h"
 #include "services/updater/PlatformUpdater.h"
+#include "services/updater/UpdateHttpClient.h"
 #include "support/LogCapture.h"
 #include "support/TestCoro.h"
 
@@ -359,8 +360,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hang");
         QTest::addColumn<QString>("reason");
         QTest::newRow("connection dropped") << false << QString();
-        QTest::newRow("no answer")
-            << true << u"No data received from the update server for 600000 ms"_s;
+        // The feed's overall deadline comes before the client's receive time-out.
+        QTest::newRow("no answer") << true
+                                   << u"did not complete its reply within %1 ms"_s.arg(
+                                          UpdateHttpClient::kTextTotalTimeoutMs);
     }
     void feedThatNeverAnswersHasItsMessage() {
         QFETCH(bool, hang);
@@ -372,7 +375,7 @@ private Q_SLOTS:
         LogCapture log;
         f.service->manualCheckForUpdates();
         QVERIFY(f.runUntil([&] {
-            // Ten minutes of silence, once the request has reached the server.
+            // Minutes of silence, once the request has reached the server.
             if (hang && f.servers.requestCount(u"GET"_s, kFeedPath) > 0) {
                 f.clock.advance(60'000);
             }
