@@ -3,9 +3,9 @@
 // server, and every screenshot and window log taken reached the server.
 #include "DayRecords.h"
 #include "E2eSession.h"
-#include "FakeStatusNotifierWatcher.h"
 #include "TrayMenuClient.h"
 #include "support/BusThread.h"
+#include "support/FakeStatusNotifierWatcher.h"
 
 #include <QDBusConnectionInterface>
 #include <QTest>
@@ -36,12 +36,12 @@ private Q_SLOTS:
         QFETCH(bool, fromTray);
         // The tray host must be there before the agent looks for one.
         std::unique_ptr<lumetra::test::BusThread> trayHost;
-        FakeStatusNotifierWatcher* watcher = nullptr;
+        lumetra::test::FakeStatusNotifierWatcher* watcher = nullptr;
         if (fromTray) {
             trayHost = std::make_unique<lumetra::test::BusThread>();
-            watcher = trayHost->start<FakeStatusNotifierWatcher>(
-                QString::fromLatin1(FakeStatusNotifierWatcher::kService),
-                QString::fromLatin1(FakeStatusNotifierWatcher::kPath));
+            watcher = trayHost->start<lumetra::test::FakeStatusNotifierWatcher>(
+                QString::fromLatin1(lumetra::test::FakeStatusNotifierWatcher::kService),
+                QString::fromLatin1(lumetra::test::FakeStatusNotifierWatcher::kPath));
             QVERIFY2(trayHost->registered(), "needs the test session's bus");
         }
 

@@ -5,6 +5,7 @@
 #include "services/shutdown/ShutdownService.h"
 #include "services/tray/TrayService.h"
 #include "support/BusThread.h"
+#include "support/FakeStatusNotifierWatcher.h"
 #include "support/LogCapture.h"
 
 #include <QApplication>
@@ -32,37 +33,6 @@ namespace {
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kMenuInterface = QStringLiteral("com.canonical.dbusmenu");
-
-// Stands in for the desktop's StatusNotifierWatcher: a host is there and items register.
-class FakeWatcher final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-
-public:
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const {
-        const QMutexLocker lock(&m_mutex);
-        return m_items;
-    }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString& service) {
-        const QMutexLocker lock(&m_mutex);
-        m_items << service;
-    }
-    void RegisterStatusNotifierHost(const QString&) {}
-
-Q_SIGNALS:
-    void StatusNotifierItemRegistered(const QString& service);
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_items;
-};
 
 struct MenuEntry {
     int id = 0;
@@ -145,8 +115,8 @@ private Q_SLOTS:
 void TrayServiceTest::statusNotifierItem() {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the test session's bus");
     test::BusThread bus;
-    FakeWatcher* watcher =
-        bus.start<FakeWatcher>(kWatcher, QStringLiteral("/StatusNotifierWatcher"));
+    test::FakeStatusNotifierWatcher* watcher = bus.start<test::FakeStatusNotifierWatcher>(
+        kWatcher, QString::fromLatin1(test::FakeStatusNotifierWatcher::kPath));
     QVERIFY(bus.registered());
 
     Agent agent;

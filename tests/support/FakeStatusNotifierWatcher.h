@@ -4,10 +4,10 @@
 #include <QObject>
 #include <QStringList>
 
-namespace lumetra::e2e {
+namespace lumetra::test {
 
 // The desktop's StatusNotifierWatcher: a tray host is there and items register with it. Runs
-// on a test::BusThread.
+// on a BusThread.
 class FakeStatusNotifierWatcher final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -41,4 +41,4 @@ private:
     QStringList m_items;
 };
 
-} // namespace lumetra::e2e
+} // namespace lumetra::test
