@@ -2,6 +2,8 @@
 
 #include "DesktopPlatform.h"
 #include "DesktopSessionWatcher.h"
+#include "TrayBalloonNotifier.h"
+#include "platform/DesktopNotifier.h"
 #include "services/shutdown/ShutdownService.h"
 #include "services/tray/TrayService.h"
 
@@ -20,8 +22,19 @@ DesktopIntegration::DesktopIntegration(Dependencies dependencies, QObject* paren
 
 DesktopIntegration::~DesktopIntegration() = default;
 
-SleepWatcher* DesktopIntegration::sleepWatcher() const {
-    return m_platform->sleepWatcher();
+SleepNotice* DesktopIntegration::sleepNotice() const {
+    return m_platform->sleepNotice();
+}
+
+std::unique_ptr<DesktopNotifier> DesktopIntegration::createNotifier() const {
+    if (auto notifier = m_platform->createNotifier(TrayService::trayIcon().pixmap(64).toImage())) {
+        return notifier;
+    }
+    return std::make_unique<TrayBalloonNotifier>(*m_tray);
+}
+
+QCoro::Task<void> DesktopIntegration::initNotifications() {
+    return m_platform->initNotifications();
 }
 
 QCoro::Task<void> DesktopIntegration::initTray() {

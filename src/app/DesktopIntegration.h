@@ -9,11 +9,12 @@ class QWidget;
 
 namespace lumetra {
 
+class DesktopNotifier;
 class DesktopPlatform;
 class DesktopSessionWatcher;
 class DialogHost;
 class ShutdownService;
-class SleepWatcher;
+class SleepNotice;
 class TrayService;
 
 // Everything through which the desktop reaches the agent and the agent ends: the tray, the
@@ -49,7 +50,10 @@ public:
 
     TrayService& tray() const { return *m_tray; }
     // Null where the system does not tell the agent before it sleeps.
-    SleepWatcher* sleepWatcher() const;
+    SleepNotice* sleepNotice() const;
+    // The system's notification service, or the tray's message balloon where it has none.
+    std::unique_ptr<DesktopNotifier> createNotifier() const;
+    QCoro::Task<void> initNotifications();
 
 private:
     Dependencies m_deps;

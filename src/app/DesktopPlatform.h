@@ -3,12 +3,16 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <qcoro/qcorotask.h>
+
+class QImage;
 
 namespace lumetra {
 
+class DesktopNotifier;
 class DesktopSessionWatcher;
 class ShutdownService;
-class SleepWatcher;
+class SleepNotice;
 
 // The operating system's part of the desktop integration: its termination signals, its login
 // manager's shutdown announcement and delay locks, and sleep. CMake builds the one backend of
@@ -24,7 +28,12 @@ public:
     // Whether a WORK session and whether any session is open: the delay locks follow them.
     virtual void sessionStateChanged(bool workOpen, bool anyOpen) = 0;
     // Null where the system does not tell the agent before it sleeps.
-    virtual SleepWatcher* sleepWatcher() = 0;
+    virtual SleepNotice* sleepNotice() = 0;
+    // The system's own notification service, showing the agent's icon; null where the tray's
+    // message balloon serves instead.
+    virtual std::unique_ptr<DesktopNotifier> createNotifier(const QImage& icon) = 0;
+    // Start-up's notification step: says once when the desktop has no notification service.
+    virtual QCoro::Task<void> initNotifications() = 0;
 
     // The system's announcements of its own end reach `session`.
     static std::unique_ptr<DesktopPlatform> create(ShutdownService& shutdown,

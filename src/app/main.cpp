@@ -14,11 +14,11 @@
 #include "features/auth/AuthController.h"
 #include "features/home/HomeScreen.h"
 #include "platform/AutostartRegistrar.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/DesktopUrlOpener.h"
 #include "platform/QtNetworkConnectivity.h"
 #include "platform/SystemIdleTimeReader.h"
 #include "platform/TaskbarFlasher.h"
-#include "platform/linux/FreedesktopNotifier.h"
 #include "services/credentials/FallbackSecureStore.h"
 #include "services/credentials/KeychainSecureStore.h"
 #include "services/identity/MachineIdService.h"
@@ -121,7 +121,7 @@ int main(int argc, char* argv[]) {
         co_await updater.initialize();
         co_await updater.checkForUpdates(true);
     };
-    hooks.initNotifications = [](QString) { return FreedesktopNotifier::init(); };
+    hooks.initNotifications = [&desktop](QString) { return desktop.initNotifications(); };
     desktop.start();
 
     hooks.buildServiceRegistry = [&registry, &preferences, &desktop] {
@@ -137,11 +137,8 @@ int main(int argc, char* argv[]) {
             {},
             nullptr,
             &makeSystemIdleTimeReader,
-            [] {
-                return std::make_unique<DesktopNotificationService>(
-                    std::make_unique<FreedesktopNotifier>(
-                        QDBusConnection::sessionBus(),
-                        TrayService::trayIcon().pixmap(64).toImage()));
+            [&desktop] {
+                return std::make_unique<DesktopNotificationService>(desktop.createNotifier());
             },
             []() -> std::unique_ptr<TaskbarFlasher> {
                 if (auto flasher = TaskbarFlasher::create()) {
@@ -151,7 +148,7 @@ int main(int argc, char* argv[]) {
             },
             {},
             {},
-            desktop.sleepWatcher(),
+            desktop.sleepNotice(),
             // The registry outlives the desktop integration at exit.
             [desktop = QPointer<DesktopIntegration>(&desktop)](bool workOpen, bool anyOpen) {
                 if (desktop) {

@@ -3,6 +3,7 @@
 #include "LogindShutdownWatcher.h"
 #include "SignalBridge.h"
 #include "core/utils/Detached.h"
+#include "platform/linux/FreedesktopNotifier.h"
 #include "platform/linux/LogindConnection.h"
 #include "services/idle/SleepWatcher.h"
 
@@ -34,6 +35,18 @@ void LinuxDesktopPlatform::start(std::function<void()> terminate) {
 void LinuxDesktopPlatform::sessionStateChanged(bool workOpen, bool anyOpen) {
     m_sleep->setSessionState(workOpen, anyOpen);
     m_shutdownWatcher->setTracking(anyOpen);
+}
+
+SleepNotice* LinuxDesktopPlatform::sleepNotice() {
+    return m_sleep.get();
+}
+
+std::unique_ptr<DesktopNotifier> LinuxDesktopPlatform::createNotifier(const QImage& icon) {
+    return std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), icon);
+}
+
+QCoro::Task<void> LinuxDesktopPlatform::initNotifications() {
+    return FreedesktopNotifier::init();
 }
 
 } // namespace lumetra

@@ -7,6 +7,7 @@ namespace lumetra {
 class LogindConnection;
 class LogindShutdownWatcher;
 class SignalBridge;
+class SleepWatcher;
 
 // Linux: SIGTERM, SIGINT and SIGHUP, and the login manager on the system bus for shutdown,
 // sleep and their delay locks.
@@ -17,7 +18,9 @@ public:
 
     void start(std::function<void()> terminate) override;
     void sessionStateChanged(bool workOpen, bool anyOpen) override;
-    SleepWatcher* sleepWatcher() override { return m_sleep.get(); }
+    SleepNotice* sleepNotice() override;
+    std::unique_ptr<DesktopNotifier> createNotifier(const QImage& icon) override;
+    QCoro::Task<void> initNotifications() override;
 
 private:
     std::shared_ptr<LogindConnection> m_logind;

@@ -12,7 +12,12 @@ public:
 
     void start(std::function<void()> /*terminate*/) override {}
     void sessionStateChanged(bool /*workOpen*/, bool /*anyOpen*/) override {}
-    SleepWatcher* sleepWatcher() override { return nullptr; }
+    SleepNotice* sleepNotice() override { return nullptr; }
+    // The tray's message balloon shows the notifications.
+    std::unique_ptr<DesktopNotifier> createNotifier(const QImage& /*icon*/) override {
+        return nullptr;
+    }
+    QCoro::Task<void> initNotifications() override;
 };
 
 } // namespace lumetra

@@ -8,7 +8,7 @@
 #include "data/api/endpoints/WireBodies.h"
 #include "data/database/LocalDatabase.h"
 #include "platform/TaskbarFlasher.h"
-#include "services/idle/SleepWatcher.h"
+#include "services/idle/SleepNotice.h"
 #include "services/preferences/Preferences.h"
 #include "services/reporting/SessionReporter.h"
 #include "services/screenshots/ScreenshotScheduler.h"
@@ -67,7 +67,7 @@ HomeController::HomeController(HomeControllerDependencies dependencies)
         m_deps.clock, m_deps.makeIdleReader, m_deps.notifications,
         [this](IdleState state) { handleIdleState(state); });
     if (m_deps.sleep != nullptr) {
-        connect(m_deps.sleep, &SleepWatcher::aboutToSleep, m_idleService.get(),
+        connect(m_deps.sleep, &SleepNotice::aboutToSleep, m_idleService.get(),
                 &IdleDetectionService::enterIdleForSleep);
     }
     m_heartbeatTimer = m_deps.clock.every(kHeartbeatPeriodMs, this, [this] {

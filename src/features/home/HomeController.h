@@ -26,7 +26,7 @@ class ScreenshotScheduler;
 class SessionApi;
 class SessionReporter;
 class ShutdownService;
-class SleepWatcher;
+class SleepNotice;
 class SyncRunner;
 class TaskbarFlasher;
 class WindowTracker;
@@ -51,7 +51,7 @@ struct HomeControllerDependencies {
     TaskbarFlasher& taskbar;
     ShutdownService& shutdown;
     // Process-wide; null where there is no login manager (tests, other systems).
-    SleepWatcher* sleep = nullptr;
+    SleepNotice* sleep = nullptr;
     // Told on every status change whether a WORK session and whether any session is open.
     std::function<void(bool workOpen, bool anyOpen)> sessionStateChanged = {};
     // The login city as last cached, and a fresh lookup that caches and yields it.

@@ -17,7 +17,7 @@ void log(const QString& line) {
 } // namespace
 
 SleepWatcher::SleepWatcher(std::shared_ptr<LogindConnection> logind, QObject* parent)
-    : QObject(parent)
+    : SleepNotice(parent)
     , m_logind(std::move(logind)) {}
 
 SleepWatcher::~SleepWatcher() = default;

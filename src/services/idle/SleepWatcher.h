@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SleepNotice.h"
+
 #include <QObject>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -14,7 +16,7 @@ class LogindConnection;
 // session it asks the idle detector to declare the user idle at once and lets the machine go
 // once the tracking controller has written the change. Without a login manager it says so once
 // and the agent tracks as before.
-class SleepWatcher final : public QObject {
+class SleepWatcher final : public SleepNotice {
     Q_OBJECT
 
 public:
@@ -32,10 +34,6 @@ public:
 
     bool isWatching() const { return m_watching; }
     bool holdsLock() const;
-
-Q_SIGNALS:
-    // The machine is about to sleep with a work session open: the idle detector enters idle.
-    void aboutToSleep();
 
 private:
     void onPrepareForSleep(bool start);
