@@ -393,8 +393,9 @@ void HomeControllerTest::openSessionIsTouchedEveryMinute() {
     f.clock.advance(150'000);
     await(QCoro::Task<void>([]() -> QCoro::Task<void> { co_return; }()));
     const auto record = f.records().front();
-    // The controller's minute began with it, at the same virtual instant as the start.
-    QCOMPARE(record->updatedAtMs, started + 120'000);
+    // The controller's minute began with it, at the same virtual instant as the start. The
+    // record shows a touch once its write is on disk.
+    QTRY_COMPARE(record->updatedAtMs, started + 120'000);
     QVERIFY(!record->endTimeMs.has_value());
     f.releaseController(controller);
 }
