@@ -2,7 +2,8 @@
 # Builds the fuzz preset and runs every fuzz target for SECONDS each, one after another: the
 # box-file readers, the readers of the servers' replies and the X11 window-title decoder.
 # The corpora grow in build/fuzz/corpus; a crashing input lands in build/fuzz/artifacts.
-# Usage: fuzz/run.sh SECONDS   (FUZZ_BUILD_JOBS sets the build's -j, default 2)
+# Usage: fuzz/run.sh SECONDS   (FUZZ_BUILD_JOBS sets the build's -j, default 2; FUZZ_SEED fixes
+# the fuzzers' random seed, so that a failure in CI can be replayed with the same inputs)
 set -euo pipefail
 
 if [ $# -ne 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
@@ -35,6 +36,9 @@ for target in fuzz_box_file fuzz_record_frame fuzz_sign_in_reply fuzz_projects_r
     fi
   done
   options=()
+  if [ -n "${FUZZ_SEED:-}" ]; then
+    options+=(-seed="$FUZZ_SEED")
+  fi
   case $target in
     fuzz_*_reply) options+=(-dict="$root/fuzz/json.dict") ;;
   esac
