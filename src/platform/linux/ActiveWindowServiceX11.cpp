@@ -93,7 +93,8 @@ std::optional<quint32> takeLocalClientPid(xcb_connection_t* c,
     }
     for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(reply.get());
          it.rem > 0; xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+        const auto& [clientId, valueLength] = *it.data;
+        if ((clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
             xcb_res_client_id_value_value_length(it.data) >= 1) {
             const uint32_t pid = *xcb_res_client_id_value_value(it.data);
             if (pid > 0) {
