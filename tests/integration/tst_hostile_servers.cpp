@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 #include "support/TestCoro.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardPaths>
@@ -66,8 +67,11 @@ qint64 run(VirtualClock& clock, const std::function<bool()>& until, qint64 limit
             clock.advance(stepMs);
         }
     }
-    // The last step's replies.
-    for (int i = 0; i < 5 && !until(); ++i) {
+    // Replies already under way take real time, which a loaded machine stretches well past the
+    // virtual limit's few real milliseconds; the clock stands still meanwhile.
+    QElapsedTimer real;
+    real.start();
+    while (!until() && real.elapsed() < 10'000) {
         QTest::qWait(5);
     }
     return clock.nowMs() - start;
@@ -230,6 +234,10 @@ void HostileServersTest::runPastItsDeadlineStopsAndTheNextOneDelivers() {
         clock, [&] { return servers.sessions().size() == 2; }, 2 * SyncService::kIntervalMs);
     QCOMPARE(servers.sessions().size(), 2);
     QCOMPARE(countLines(log, stopped), 1);
+    // The second record's end report is still under way.
+    run(
+        clock, [&] { return !sync.isSyncing(); }, 10'000);
+    QVERIFY(!sync.isSyncing());
 }
 
 void HostileServersTest::projectLogLinesKeepTheKindAndTheirLine() {
@@ -345,8 +353,15 @@ void HostileServersTest::everyClientKeepsToItsHostAndLimit() {
         update = std::make_unique<UpdateHttpClient>(network, clock);
         request = settle(update->getText(servers.updateBaseUrl() + path), outcome);
     }
-    run(
-        clock, [&] { return outcome->done; }, 10 * 60'000);
+    if (fault == QStringLiteral("trickle")) {
+        QTRY_COMPARE_WITH_TIMEOUT(servers.requestCount(QString(), path), 1, 10'000);
+        run(
+            clock, [&] { return outcome->done; }, 10 * 60'000);
+    } else {
+        // Only a trickle needs time to pass; a loaded machine must not turn a redirect or an
+        // endless reply into a time-out.
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10'000);
+    }
     QVERIFY(outcome->done);
 
     // The geolocation call never fails: it says why in its log line instead.
