@@ -283,6 +283,52 @@ private Q_SLOTS:
         QCOMPARE(f.servers.session(fake::kFirstSessionId + 2)->durationSeconds(), 15 * 60);
     }
 
+    // A reply that cannot be read, or a kept-alive connection that the server closes as it is
+    // reused: every record still reaches the server once.
+    void unreadableRepliesStillDeliverEachRecordOnce_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("closeKeepAlive");
+        const QList<std::tuple<const char*, QString, QString>> requests{
+            {"session create", QStringLiteral("POST"), kSessionPath},
+            {"session end", QStringLiteral("PUT"), kSessionPath},
+            {"screenshot", QStringLiteral("POST"), kActivityPath},
+            {"window log", QStringLiteral("POST"), kWindowLogPath},
+        };
+        for (const bool close : {false, true}) {
+            for (const auto& [name, method, path] : requests) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                    QLatin1StringView(name),
+                    close ? QStringLiteral("closed keep-alive") : QStringLiteral("malformed"))))
+                    << method << path << close;
+            }
+        }
+    }
+    void unreadableRepliesStillDeliverEachRecordOnce() {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(bool, closeKeepAlive);
+        SyncFixture f;
+        QVERIFY2(f.ready(), qPrintable(f.error()));
+        const quint32 session = f.addSession(QStringLiteral("WORK"), 0, 30);
+        const quint32 shot = f.addScreenshot(session, 10);
+        const quint32 windowLog = f.addWindowLog(session, 0, 20, QStringLiteral("editor"));
+        f.servers.injectFault(method, path,
+                              closeKeepAlive ? Fault::closeKeepAlive() : Fault::malformed());
+
+        for (int run = 0; run < 3; ++run) {
+            QVERIFY(f.run(f.sync().syncNow()));
+        }
+        QCOMPARE(f.servers.sessions().size(), 1);
+        QCOMPARE(f.servers.sessions().first().endCount, 1);
+        QCOMPARE(f.servers.activities().size(), 1);
+        QCOMPARE(f.servers.windowLogs().size(), 1);
+        QCOMPARE(f.servers.duplicates(), QStringList());
+        QCOMPARE(f.session(session)->syncToServer, 1);
+        QCOMPARE(f.activity(shot)->synced, 1);
+        QCOMPARE(f.windowLog(windowLog)->synced, 1);
+    }
+
     void activitiesWaitForTheirSessionOrAreDropped() {
         SyncFixture f;
         QVERIFY2(f.ready(), qPrintable(f.error()));

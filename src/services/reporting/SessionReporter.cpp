@@ -9,6 +9,7 @@
 #include "data/database/LocalDatabase.h"
 #include "data/database/daos/ServerSessionReader.h"
 #include "data/database/daos/SessionsDao.h"
+#include "data/models/WireFormatError.h"
 #include "services/shutdown/ShutdownService.h"
 
 #include <QDebug>
@@ -226,6 +227,12 @@ QCoro::Task<QString> SessionReporter::ensureOnServer(Session s, quint32 key,
         serverId = co_await endpoint->createSession(body);
     } catch (const HttpError& e) {
         if (self && e.outcomeUnknown()) {
+            m_unknownCreates.insert(key);
+        }
+        throw;
+    } catch (const WireFormatError&) {
+        // The server took the create but its answer cannot be read: it holds the session.
+        if (self) {
             m_unknownCreates.insert(key);
         }
         throw;
