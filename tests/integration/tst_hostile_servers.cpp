@@ -5,6 +5,7 @@
 #include "data/api/ApiClient.h"
 #include "data/api/HttpError.h"
 #include "data/api/endpoints/ProjectsApi.h"
+#include "data/api/endpoints/SessionApi.h"
 #include "data/api/interceptors/AuthInterceptor.h"
 #include "data/database/daos/SessionsDao.h"
 #include "data/database/models/EmpSessionModel.h"
@@ -37,6 +38,7 @@ const QString kExchange = QStringLiteral("/lumetra/token/sso-exchange/");
 const QString kRefresh = QStringLiteral("/lumetra/token/refresh/");
 const QString kSession = QStringLiteral("/lumetra/session/");
 const QString kTasks = QStringLiteral("/lumetra/my-tasks/");
+const QString kSessionList = QStringLiteral("/lumetra/session/sync/");
 const QString kGeo = QStringLiteral("/json");
 const QString kAppcast = QStringLiteral("/appcast.xml");
 const QString kPost = QStringLiteral("POST");
@@ -104,11 +106,14 @@ private Q_SLOTS:
 
     void signInEndsWithinItsDeadlines_data();
     void signInEndsWithinItsDeadlines();
+    void refreshEndsAndTheNextRunDelivers_data();
     void refreshEndsAndTheNextRunDelivers();
     void runPastItsDeadlineStopsAndTheNextOneDelivers();
     void projectLogLinesKeepTheKindAndTheirLine();
     void everyClientKeepsToItsHostAndLimit_data();
     void everyClientKeepsToItsHostAndLimit();
+    void unreadableRepliesEndInAClearError_data();
+    void unreadableRepliesEndInAClearError();
 };
 
 void HostileServersTest::signInEndsWithinItsDeadlines_data() {
@@ -157,7 +162,22 @@ void HostileServersTest::signInEndsWithinItsDeadlines() {
     QVERIFY(!agent.registry.accessToken().isSet());
 }
 
+void HostileServersTest::refreshEndsAndTheNextRunDelivers_data() {
+    QTest::addColumn<bool>("trickle");
+    QTest::addColumn<qint64>("minTook");
+    QTest::addColumn<qint64>("maxTook");
+    // The first run ends when the refresh does; a tick that comes meanwhile is dropped, the
+    // one after it refreshes and delivers.
+    QTest::newRow("trickling") << true << qint64(PlainHttpAuthTransport::kTotalTimeoutMs)
+                               << qint64(2 * SyncService::kIntervalMs + 10'000);
+    QTest::newRow("unreadable") << false << qint64(SyncService::kIntervalMs)
+                                << qint64(SyncService::kIntervalMs + 10'000);
+}
+
 void HostileServersTest::refreshEndsAndTheNextRunDelivers() {
+    QFETCH(bool, trickle);
+    QFETCH(qint64, minTook);
+    QFETCH(qint64, maxTook);
     VirtualClock clock(kStartMs);
     fake::FakeServerConfig config;
     config.clock = &clock;
@@ -174,9 +194,9 @@ void HostileServersTest::refreshEndsAndTheNextRunDelivers() {
     await(sessions.insertSession(
         closedSession(*registry.employeeId().value(), kStartMs - 3'600'000)));
 
-    // The token ran out and the refresh never finishes answering.
+    // The token ran out and the refresh never finishes answering, or answers what no one reads.
     servers.expireAccessTokens();
-    servers.injectFault(kPost, kRefresh, Fault::trickle(1000));
+    servers.injectFault(kPost, kRefresh, trickle ? Fault::trickle(1000) : Fault::malformed());
     LogCapture log;
     SyncService& sync = registry.syncService();
     sync.start();
@@ -185,10 +205,7 @@ void HostileServersTest::refreshEndsAndTheNextRunDelivers() {
 
     QCOMPARE(servers.sessions().size(), 1);
     QCOMPARE(servers.requestCount(kPost, kRefresh), 2);
-    // The first run ended when the refresh did; the tick that came meanwhile was dropped, the
-    // one after it refreshed and delivered.
-    QVERIFY(took >= PlainHttpAuthTransport::kTotalTimeoutMs);
-    QVERIFY2(took <= 2 * SyncService::kIntervalMs + 10'000, qPrintable(QString::number(took)));
+    QVERIFY2(took >= minTook && took <= maxTook, qPrintable(QString::number(took)));
     QCOMPARE(countLines(log, QStringLiteral("[Sync] Session sync failed (key=")), 1);
     QVERIFY(!registry.apiClient()->authInterceptor().isRefreshing());
     run(
@@ -375,6 +392,74 @@ void HostileServersTest::everyClientKeepsToItsHostAndLimit() {
         QVERIFY(!line.contains(QString::fromLatin1(secret)));
     }
     QCOMPARE(servers.requestCount(QString(), path), 1);
+}
+
+void HostileServersTest::unreadableRepliesEndInAClearError_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("told"); // what the user, the caller or the log is told
+    const QString wentWrong = QString::fromLatin1(AuthController::kSomethingWentWrong);
+    QTest::newRow("password check") << kPost << kPasswordCheck << wentWrong;
+    QTest::newRow("exchange") << kPost << kExchange << wentWrong;
+    QTest::newRow("projects") << QStringLiteral("GET") << kTasks
+                              << QStringLiteral("The project list is not a list.");
+    QTest::newRow("session list") << QStringLiteral("GET") << kSessionList
+                                  << QStringLiteral("The session list is not a list.");
+    QTest::newRow("geolocation") << QStringLiteral("GET") << kGeo
+                                 << QStringLiteral("[Location] Fetch failed: ");
+}
+
+void HostileServersTest::unreadableRepliesEndInAClearError() {
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(QString, told);
+    VirtualClock clock(kStartMs);
+    fake::FakeServerConfig config;
+    config.clock = &clock;
+    Agent agent(config, &clock);
+    QVERIFY2(agent.listening, qPrintable(agent.servers.errorString()));
+    ServiceRegistry& registry = agent.registry;
+    const bool signIn = path == kPasswordCheck || path == kExchange;
+    if (signIn) {
+        agent.servers.injectFault(method, path, Fault::malformed());
+    }
+    auto signedIn = std::make_shared<Outcome>();
+    QCoro::Task<void> login = settle(registry.authController().login(kEmail, kPassword), signedIn);
+    QTRY_VERIFY_WITH_TIMEOUT(signedIn->done, 10'000);
+    if (signIn) {
+        QVERIFY(!registry.authController().state().isLoading());
+        QCOMPARE(registry.authController().state().error(), std::optional<QString>(told));
+        QVERIFY(!registry.accessToken().isSet());
+        return;
+    }
+    QVERIFY(registry.accessToken().isSet());
+
+    agent.servers.injectFault(method, path, Fault::malformed());
+    LogCapture log;
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath(QStringLiteral("prefs.ini")));
+    preferences.setLoginLocation(QStringLiteral("Lisbon"));
+    QNetworkAccessManager network;
+    LocationService location(preferences, network, clock, agent.servers.geoBaseUrl());
+    auto outcome = std::make_shared<Outcome>();
+    QCoro::Task<void> request;
+    if (path == kTasks) {
+        request = settle(ProjectsApi(registry.apiClient()).getMyProjects(), outcome);
+    } else if (path == kSessionList) {
+        request = settle(registry.sessionApi()->syncSessions(), outcome);
+    } else {
+        request = settle(location.fetchAndCacheCity(), outcome);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10'000);
+    QCOMPARE(agent.servers.requestCount(method, path), 1);
+    if (path == kGeo) {
+        // The geolocation call never fails: it keeps the last city and says why.
+        QVERIFY(!outcome->error);
+        QCOMPARE(preferences.loginLocation(), std::optional<QString>(QStringLiteral("Lisbon")));
+        QCOMPARE(countLines(log, told), 1);
+    } else {
+        QCOMPARE(outcome->error, std::optional<QString>(told));
+    }
 }
 
 QTEST_GUILESS_MAIN(HostileServersTest)
