@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(f.uploadAttempts(), 1);
         QCOMPARE(f.uploaded().first().value(QStringLiteral("end_time")).toString(),
                  apiTime(stopMs));
-        QCOMPARE(f.logs().front()->synced, 1);
+        QTRY_COMPARE(f.logs().front()->synced, 1);
         QCOMPARE(f.servers.duplicates(), QStringList());
     }
 
@@ -205,12 +205,13 @@ private Q_SLOTS:
         QTRY_COMPARE(f.servers.windowLogs().size(), 1); // the second one got through
 
         auto logs = f.logs();
+        // Marked once its write is on disk, which a loaded machine may not have reached yet.
+        QTRY_COMPARE(logs[1]->synced, 1);
         QCOMPARE(logs[0]->synced, 0);
         QVERIFY(logs[0]->endTimeMs.has_value());
         const auto unsynced = f.database.windowLogsDao().getUnsyncedLogs();
         QCOMPARE(unsynced.size(), size_t(1));
         QCOMPARE(unsynced[0]->appTitle, QStringLiteral("editor"));
-        QTRY_COMPARE(logs[1]->synced, 1);
     }
 
     void theServerSessionIdDecidesWhetherAndHowTheLogIsSent_data() {
@@ -324,7 +325,7 @@ private Q_SLOTS:
         const auto logs = f.logs();
         QCOMPARE(logs.size(), size_t(1));
         QCOMPARE(logs[0]->endTimeMs, std::optional<qint64>(T0 + 3 * kTick));
-        QVERIFY(f.database.windowLogsDao().getUnsyncedLogs().empty());
+        QTRY_VERIFY(f.database.windowLogsDao().getUnsyncedLogs().empty());
     }
 
     void theTrackerMayGoAwayWhileAPollWaits() {
