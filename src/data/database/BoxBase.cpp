@@ -233,11 +233,19 @@ QCoro::Task<void> BoxBase::replace(quint32 key, std::shared_ptr<StoredObject> ch
     InFlight& flight = m_inFlight[key];
     flight.latest = changed;
     ++flight.writes;
+    const quint64 issued = ++flight.issued;
     std::shared_ptr<BoxBase> self = shared_from_this();
     const WriteResult result = co_await append({}, std::move(frame), key);
+    bool newest = true;
     const auto it = m_inFlight.find(key);
-    if (it != m_inFlight.end() && --it->second.writes == 0) {
-        m_inFlight.erase(it);
+    if (it != m_inFlight.end()) {
+        newest = issued > it->second.shown;
+        if (result.ok && newest) {
+            it->second.shown = issued;
+        }
+        if (--it->second.writes == 0) {
+            m_inFlight.erase(it);
+        }
     }
     if (!result.ok) {
         throw StoreError(static_cast<StoreError::Kind>(result.kind), result.error);
@@ -246,8 +254,9 @@ QCoro::Task<void> BoxBase::replace(quint32 key, std::shared_ptr<StoredObject> ch
     if (now) {
         ++m_deletedEntries;
         // The record keeps its identity, so whoever holds it sees the change once it is on
-        // disk. A put issued meanwhile comes later on disk and wins.
-        if (now == shown) {
+        // disk. A put issued meanwhile comes later on disk and wins; a newer replacement
+        // already shown holds this one's change too.
+        if (now == shown && newest) {
             adopt(*now, *changed);
             now->leaveLargeTextsInFile();
         }

@@ -96,6 +96,11 @@ private:
     struct InFlight {
         std::shared_ptr<StoredObject> latest; // null once the key is deleted
         int writes = 0;
+        // Writes land in the order issued, but a write that is done before it is awaited
+        // resumes at once, ahead of earlier ones whose news is still queued: memory takes only
+        // a replacement newer than the last one it took.
+        quint64 issued = 0;
+        quint64 shown = 0;
     };
 
     void checkKind(const std::shared_ptr<StoredObject>& record) const;
