@@ -1,8 +1,8 @@
-#include "AuthFixture.h"
 #include "app/RootNavigator.h"
 #include "app/Screens.h"
 #include "core/VirtualClock.h"
 #include "features/auth/LoginScreen.h"
+#include "support/AuthFixture.h"
 #include "support/TestCoro.h"
 
 #include <QLineEdit>
