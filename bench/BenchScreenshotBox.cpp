@@ -108,6 +108,11 @@ qint64 writeBox(const QString& path, const CodecRegistry& codecs, int shots, qsi
             qFatal("write failed");
         }
     }
+    // On disk before anything is timed, as a box written over weeks is: otherwise the first
+    // flushed write after it pays for writing back the whole file.
+    if (!file.flush() || ::fsync(file.handle()) != 0) {
+        qFatal("flush failed");
+    }
     file.close();
     return QFile(path).size();
 }
@@ -213,15 +218,24 @@ int main(int argc, char** argv) {
         Opened full = openBox(fullDir, codecs);
         openMs.push_back(full.ms);
         box = full.box;
-        withFull = statusBytes("VmRSS:");
+        // The agent opens its boxes once: later opens here also find what the allocator kept
+        // of the records that the close before them freed.
+        if (i == 0) {
+            withFull = statusBytes("VmRSS:");
+        }
     }
     if (!box || box->length() != shots) {
         qFatal("the box holds %lld records, not %d",
                static_cast<long long>(box ? box->length() : 0), shots);
     }
-    std::printf("resident with the full box open: %.1f MB, %.1f MB above the empty box "
+    std::printf("resident with the full box first open: %.1f MB, %.1f MB above the empty box "
                 "(goal: within 30 MB); peak resident %.1f MB\n",
                 mb(withFull), mb(withFull - withEmpty), mb(statusBytes("VmHWM:")));
+    if (opens > 1) {
+        std::printf("resident after the last open: %.1f MB above the empty box (with what the "
+                    "allocator kept of the boxes closed before)\n",
+                    mb(statusBytes("VmRSS:") - withEmpty));
+    }
     std::printf("held as UTF-16 as before, the images alone would be %.1f MB\n",
                 mb(qint64(shots) * imageChars * 2));
     const double floor = median(floors);

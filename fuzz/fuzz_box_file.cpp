@@ -4,8 +4,10 @@
 #include "data/database/StoreError.h"
 #include "data/database/TextPool.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -112,11 +114,11 @@ void checkLoaded(QByteArrayView data, const BoxReader::Loaded& loaded, int typeI
 }
 
 // Everything an open reports, as text: records, counters, or the error it fails with.
-QByteArray outcome(QByteArrayView data, int typeId, qsizetype pieceBytes) {
+template <class Load>
+QByteArray outcomeOf(const Load& load) {
     QByteArray out;
     try {
-        const BoxReader::Loaded loaded =
-            BoxReader::load(data, fuzz::agentCodecs(), typeId, {}, pieceBytes);
+        const BoxReader::Loaded loaded = load();
         out += QByteArray::number(loaded.validLength) + ' ' +
                QByteArray::number(loaded.deletedEntries) + ' ' +
                QByteArray::number(loaded.maxKey ? qint64(*loaded.maxKey) : -1) + '\n';
@@ -127,6 +129,30 @@ QByteArray outcome(QByteArrayView data, int typeId, qsizetype pieceBytes) {
         out += e.message().toUtf8();
     }
     return out;
+}
+
+QByteArray outcome(QByteArrayView data, int typeId, qsizetype pieceBytes) {
+    return outcomeOf(
+        [&] { return BoxReader::load(data, fuzz::agentCodecs(), typeId, {}, pieceBytes); });
+}
+
+// The same, read as a box of screenshots reads its file: through small buffers, in pieces, with
+// long frames checked before they are held.
+QByteArray fileOutcome(QByteArrayView data, int typeId) {
+    const BoxReader::ReadAt read = [data](char* into, qsizetype count, qint64 offset) {
+        // Short reads now and then, as a read may return.
+        const qsizetype n = std::min<qsizetype>(
+            {count, data.size() - qsizetype(offset), 1 + qsizetype(offset % 13) * 5});
+        std::memcpy(into, data.data() + offset, size_t(n));
+        return n;
+    };
+    BoxReader::FileReading how;
+    how.pieceBytes = 40;
+    how.readBytes = 9;
+    how.heldFrameLimit = 60;
+    return outcomeOf([&] {
+        return BoxReader::loadFile(read, data.size(), fuzz::agentCodecs(), typeId, {}, how);
+    });
 }
 
 } // namespace
@@ -147,9 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     // Cut into pieces of a frame or two, decoded side by side, the file must read the same.
     for (int typeId = 0; typeId < 4; ++typeId) {
-        fuzz::require(outcome(data, typeId, 40) ==
-                          outcome(data, typeId, static_cast<qsizetype>(size) + 1),
+        const QByteArray whole = outcome(data, typeId, static_cast<qsizetype>(size) + 1);
+        fuzz::require(outcome(data, typeId, 40) == whole,
                       "the pieces of a file read otherwise than the whole");
+        fuzz::require(fileOutcome(data, typeId) == whole,
+                      "a file read through buffers reads otherwise than the whole");
     }
     return 0;
 }

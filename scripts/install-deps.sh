@@ -10,9 +10,9 @@ PACKAGES=(
   # Qt 6 and friends
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
-  # codecs and archives (libzip's CMake config wants its tools installed; libdeflate for the
-  # store's per-frame CRC-32)
-  zlib1g-dev libdeflate-dev libpng-dev libzip-dev zipcmp zipmerge ziptool
+  # codecs and archives (libzip's CMake config wants its tools installed; libdeflate and ISA-L
+  # for the store's per-frame CRC-32, short frames and long ones)
+  zlib1g-dev libdeflate-dev libisal-dev libpng-dev libzip-dev zipcmp zipmerge ziptool
   # update signatures (Ed25519) are checked with OpenSSL
   libssl-dev
   # X11 platform code

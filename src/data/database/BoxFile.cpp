@@ -24,6 +24,7 @@ namespace lumetra {
 namespace {
 
 constexpr qsizetype kCompactionBufferSize = 64000;
+// A larger file is read through small buffers rather than copied in whole.
 constexpr qint64 kCopyInLimit = 256 << 20;
 
 QString errnoText(int err) {
@@ -118,15 +119,12 @@ void dataSync(FileCalls& calls, int fd, const QString& path) {
 // The first `size` bytes of a file, mapped read-only; nothing to map when that is none.
 class MappedFile final {
 public:
-    // `populate` maps every page at once: a walk over all of them would otherwise take a
-    // fault every few pages.
-    MappedFile(int fd, qint64 size, const QString& path, bool populate = false)
+    MappedFile(int fd, qint64 size, const QString& path)
         : m_size(size) {
         if (size == 0) {
             return;
         }
-        void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ,
-                         MAP_PRIVATE | (populate ? MAP_POPULATE : 0), fd, 0);
+        void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) {
             fail(QStringLiteral("Could not read"), path, errno);
         }
@@ -303,7 +301,18 @@ void BoxFile::lock(const QString& name) {
     }
 }
 
-void BoxFile::keepDamagedTail(const QString& name, QByteArrayView tail, qint64 from, qint64 nowMs) {
+void BoxFile::keepDamagedTail(const QString& name, qint64 from, qint64 nowMs,
+                              const TailWriter& writeTail) {
+    try {
+        keepDamagedTailIn(name, from, nowMs, writeTail);
+    } catch (const StoreError& e) {
+        // The agent must start even on a full disk; the cut goes ahead.
+        qWarning().noquote() << QStringLiteral("[Store] ") + e.message();
+    }
+}
+
+void BoxFile::keepDamagedTailIn(const QString& name, qint64 from, qint64 nowMs,
+                                const TailWriter& writeTail) {
     FileCalls& calls = *m_calls;
     const QString prefix = damagedFilePrefix(name);
     QString path;
@@ -319,11 +328,12 @@ void BoxFile::keepDamagedTail(const QString& name, QByteArrayView tail, qint64 f
     if (fd < 0) {
         fail(QStringLiteral("Could not keep the damaged tail in"), path, EEXIST);
     }
+    qint64 kept = 0;
     try {
         if (calls.fchmod(fd, 0600) != 0) {
             fail(QStringLiteral("Could not make private"), path, errno);
         }
-        writeAll(calls, fd, tail.data(), tail.size(), 0, path);
+        kept = writeTail(fd, path);
         dataSync(calls, fd, path);
     } catch (const StoreError&) {
         calls.close(fd);
@@ -335,23 +345,23 @@ void BoxFile::keepDamagedTail(const QString& name, QByteArrayView tail, qint64 f
     qInfo().noquote() << QStringLiteral("[Store] Kept the damaged tail of %1 (%2 bytes from byte "
                                         "%3) in %4")
                              .arg(name)
-                             .arg(tail.size())
+                             .arg(kept)
                              .arg(from)
                              .arg(path);
 
     // Repeated damage must not fill the disk: only the newest few are kept.
-    std::vector<std::pair<qint64, QString>> kept;
+    std::vector<std::pair<qint64, QString>> tails;
     const QStringList entries = QDir(m_directory).entryList({prefix + u'*'}, QDir::Files);
     for (const QString& entry : entries) {
         bool ok = false;
         const qint64 stamp = entry.mid(prefix.size()).toLongLong(&ok);
         if (ok) {
-            kept.emplace_back(stamp, entry);
+            tails.emplace_back(stamp, entry);
         }
     }
-    std::sort(kept.begin(), kept.end());
-    for (size_t i = 0; i + kKeptDamagedTails < kept.size(); ++i) {
-        calls.unlink(native(m_directory + u'/' + kept[i].second).constData());
+    std::sort(tails.begin(), tails.end());
+    for (size_t i = 0; i + kKeptDamagedTails < tails.size(); ++i) {
+        calls.unlink(native(m_directory + u'/' + tails[i].second).constData());
     }
 }
 
@@ -399,31 +409,19 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& 
     {
         const RecordCodec* codec = codecs.find(typeId);
         box->m_indexed = codec != nullptr && codec->leavesLargeTextsInFile();
-        // A file of screenshots runs to gigabytes: it is mapped rather than copied in, so
-        // opening it never holds the whole of it in memory of our own.
-        std::optional<MappedFile> mapped;
-        QByteArray copied;
-        QByteArrayView bytes;
-        if (st.st_size > kCopyInLimit) {
-            mapped.emplace(box->m_fd, st.st_size, box->m_dataPath, true);
-            bytes = mapped->view();
+        if (box->m_indexed || st.st_size > kCopyInLimit) {
+            box->readStreamed(name, st.st_size, codecs, typeId, loaded, adopt, options.nowMs);
         } else {
-            copied = readPrefix(calls, box->m_fd, st.st_size, box->m_dataPath);
-            bytes = copied;
-        }
-        loaded = BoxReader::load(bytes, codecs, typeId, adopt, BoxReader::kDefaultPieceBytes,
-                                 box->m_indexed);
-        if (box->m_indexed) {
-            box->indexFrames(bytes.first(loaded.validLength), 0);
-        }
-        if (loaded.damaged) {
-            qInfo().noquote() << "Recovering corrupted box.";
-            try {
-                box->keepDamagedTail(name, bytes.sliced(loaded.validLength), loaded.validLength,
-                                     options.nowMs);
-            } catch (const StoreError& e) {
-                // The agent must start even on a full disk; the cut goes ahead.
-                qWarning().noquote() << QStringLiteral("[Store] ") + e.message();
+            const QByteArray bytes = readPrefix(calls, box->m_fd, st.st_size, box->m_dataPath);
+            loaded = BoxReader::load(bytes, codecs, typeId, adopt);
+            if (loaded.damaged) {
+                qInfo().noquote() << "Recovering corrupted box.";
+                const QByteArrayView tail = QByteArrayView(bytes).sliced(loaded.validLength);
+                box->keepDamagedTail(name, loaded.validLength, options.nowMs,
+                                     [&](int fd, const QString& path) {
+                                         writeAll(calls, fd, tail.data(), tail.size(), 0, path);
+                                         return qint64(tail.size());
+                                     });
             }
         }
     }
@@ -435,6 +433,52 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& 
         dataSync(calls, box->m_fd, box->m_dataPath);
     }
     return box;
+}
+
+void BoxFile::readStreamed(const QString& name, qint64 size, const CodecRegistry& codecs,
+                           int typeId, BoxReader::Loaded& loaded, const BoxReader::Adopt& adopt,
+                           qint64 nowMs) {
+    FileCalls& calls = *m_calls;
+    const int fd = m_fd;
+    const QString& path = m_dataPath;
+    const auto readAt = [&calls, fd, &path](char* into, qsizetype count, qint64 offset) {
+        for (;;) {
+            const ssize_t n = calls.pread(fd, into, static_cast<size_t>(count), offset);
+            if (n >= 0) {
+                return static_cast<qsizetype>(n);
+            }
+            if (errno != EINTR) {
+                fail(QStringLiteral("Could not read"), path, errno);
+            }
+        }
+    };
+    BoxReader::FileReading how;
+    how.leaveLargeTextsInFile = m_indexed;
+    how.listFrames = m_indexed;
+    loaded = BoxReader::loadFile(readAt, size, codecs, typeId, adopt, how);
+    for (const BoxReader::FrameAt& frame : loaded.frames) {
+        if (frame.isDeletion) {
+            m_frames.erase(frame.key);
+        } else {
+            m_frames[frame.key] = {frame.offset, frame.length};
+        }
+    }
+    loaded.frames = {};
+    if (!loaded.damaged) {
+        return;
+    }
+    qInfo().noquote() << "Recovering corrupted box.";
+    keepDamagedTail(name, loaded.validLength, nowMs, [&](int out, const QString& outPath) {
+        // Copied through a small buffer: the tail may be most of a large file.
+        constexpr qsizetype kPart = 1 << 20;
+        const std::unique_ptr<char[]> part(new char[kPart]);
+        qint64 copied = 0;
+        for (qsizetype n; (n = readAt(part.get(), kPart, loaded.validLength + copied)) > 0;) {
+            writeAll(calls, out, part.get(), n, copied, outPath);
+            copied += n;
+        }
+        return copied;
+    });
 }
 
 void BoxFile::append(const QByteArray& frames) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -61,7 +62,17 @@ private:
     BoxFile() = default;
 
     void lock(const QString& name);
-    void keepDamagedTail(const QString& name, QByteArrayView tail, qint64 from, qint64 nowMs);
+    // Reads the file through a small buffer per thread instead of holding it: for a box whose
+    // records leave large texts in it (and any file too large to copy in).
+    void readStreamed(const QString& name, qint64 size, const CodecRegistry& codecs, int typeId,
+                      BoxReader::Loaded& loaded, const BoxReader::Adopt& adopt, qint64 nowMs);
+    // Writes the tail from byte `from` into the open file and says how many bytes it wrote.
+    using TailWriter = std::function<qint64(int fd, const QString& path)>;
+    // Keeps the tail in a file of its own beside the box; a failure is only logged.
+    void keepDamagedTail(const QString& name, qint64 from, qint64 nowMs,
+                         const TailWriter& writeTail);
+    void keepDamagedTailIn(const QString& name, qint64 from, qint64 nowMs,
+                           const TailWriter& writeTail);
     // Notes where each key's current frame is among the frames of `data`, which start at byte
     // `at` of the file.
     void indexFrames(QByteArrayView data, qint64 at);

@@ -7,8 +7,14 @@
 #include "TextPool.h"
 #include "ValueCodec.h"
 
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
 
 namespace lumetra::BoxReader {
 
@@ -64,36 +70,29 @@ namespace {
 // frame at `end` (when it is before the file's end) is never accepted.
 struct Layout {
     struct Span {
-        qsizetype begin;
-        qsizetype end;
+        qint64 begin;
+        qint64 end;
         qsizetype frames;
     };
     std::vector<Span> pieces;
-    qsizetype end = 0;
+    qint64 end = 0;
 };
 
-constexpr qsizetype kWalkAhead = 4096;
-
-Layout layOut(QByteArrayView data, qsizetype pieceBytes) {
+// `lengthAt(offset)` gives the length field of the frame there, none when its four bytes
+// cannot be had.
+template <class LengthAt>
+Layout layOutWith(qint64 size, qint64 pieceBytes, LengthAt lengthAt) {
     Layout out;
-    qsizetype begin = 0;
+    qint64 begin = 0;
     qsizetype frames = 0;
-    qsizetype offset = 0;
-    qsizetype fetched = 0;
-    while (data.size() - offset >= 4) {
-        // Each length says where the next one is, so the walk waits on memory at every frame
-        // unless the lines ahead are already on their way. The file was just read in by
-        // another thread and may be in no cache of this one.
-        for (const qsizetype ahead = std::min(offset + kWalkAhead, data.size()); fetched < ahead;
-             fetched += 64) {
-            __builtin_prefetch(data.data() + fetched);
-        }
-        const quint32 length = Frame::storedLength(data, offset);
-        if (length < Frame::kMinLength || length > data.size() - offset) {
+    qint64 offset = 0;
+    while (size - offset >= 4) {
+        const std::optional<quint32> length = lengthAt(offset);
+        if (!length || *length < Frame::kMinLength || *length > size - offset) {
             break;
         }
         ++frames;
-        offset += length;
+        offset += *length;
         if (offset - begin >= pieceBytes) {
             out.pieces.push_back({begin, offset, frames});
             begin = offset;
@@ -107,25 +106,118 @@ Layout layOut(QByteArrayView data, qsizetype pieceBytes) {
     return out;
 }
 
+constexpr qsizetype kWalkAhead = 4096;
+
+Layout layOut(QByteArrayView data, qsizetype pieceBytes) {
+    qsizetype fetched = 0;
+    return layOutWith(data.size(), pieceBytes, [&](qint64 offset) -> std::optional<quint32> {
+        // Each length says where the next one is, so the walk waits on memory at every frame
+        // unless the lines ahead are already on their way. The file was just read in by
+        // another thread and may be in no cache of this one.
+        for (const qsizetype ahead = std::min<qsizetype>(offset + kWalkAhead, data.size());
+             fetched < ahead; fetched += 64) {
+            __builtin_prefetch(data.data() + fetched);
+        }
+        return Frame::storedLength(data, offset);
+    });
+}
+
+// The same walk over a file, reading a small window around each length field: the frames of
+// a large file are long, so this reads a sliver of it.
+Layout layOutFile(const ReadAt& read, qint64 size, qint64 pieceBytes) {
+    constexpr qsizetype kWindow = 16 << 10;
+    const std::unique_ptr<char[]> window(new char[kWindow]);
+    qint64 windowAt = 0;
+    qsizetype windowHas = 0;
+    return layOutWith(size, pieceBytes, [&](qint64 offset) -> std::optional<quint32> {
+        if (offset + 4 > windowAt + windowHas) {
+            windowAt = offset;
+            windowHas = 0;
+            const auto want = static_cast<qsizetype>(std::min<qint64>(kWindow, size - offset));
+            while (windowHas < 4) {
+                const qsizetype n =
+                    read(window.get() + windowHas, want - windowHas, offset + windowHas);
+                if (n <= 0) {
+                    return std::nullopt;
+                }
+                windowHas += n;
+            }
+        }
+        return Frame::storedLength(QByteArrayView(window.get(), windowHas), offset - windowAt);
+    });
+}
+
 // What one piece of the file says, written into its own stretch of the table's array in
 // file order, up to its first frame that is not accepted or cannot be decoded.
 struct alignas(64) Piece {
     qsizetype written = 0;
     std::optional<quint32> maxKey;
-    std::optional<qsizetype> notAcceptedAt;
+    std::optional<qint64> notAcceptedAt;
     std::exception_ptr error;
+    std::vector<FrameAt> frames; // when they are listed
 
     bool stopped() const { return notAcceptedAt || error; }
+};
+
+// Turns accepted frames into changes of the table, as every piece does.
+class FrameDecoder final {
+public:
+    FrameDecoder(const CodecRegistry& codecs, int expectedTypeId, bool leaveLargeTextsInFile,
+                 bool bytesAreReused)
+        : m_codecs(codecs)
+        , m_expected(codecs.find(expectedTypeId))
+        , m_expectedTypeId(expectedTypeId)
+        , m_expectedValueType(expectedTypeId + kRecordTypeOffset) {
+        m_pool.setLeavesLargeTextsInFile(leaveLargeTextsInFile);
+        m_pool.setKeepsOwnKeys(bytesAreReused);
+    }
+
+    // Sets `change` from the accepted frame `bytes` found at byte `offset` of the file and
+    // says whether it was a deletion. Fails (StoreError) as load() documents.
+    bool decode(QByteArrayView bytes, qint64 offset, RecordTable::Entry& change,
+                std::optional<quint32>& maxKey) {
+        try {
+            const Frame::Decoded frame = Frame::decode(bytes);
+            change.key = frame.key;
+            if (frame.isDeletion) {
+                return true;
+            }
+            if (m_expected != nullptr && frame.valueType == m_expectedValueType) {
+                change.record = m_expected->readCanonical(frame.record, m_pool);
+            }
+            if (!change.record) {
+                const ValueFrame v =
+                    decodeValue(frame.key, frame.valueType, frame.record, m_codecs);
+                if (v.codec->typeId() != m_expectedTypeId) {
+                    throw StoreError(
+                        StoreError::Kind::Corrupt,
+                        QStringLiteral("A record of type id %1 where type id %2 belongs.")
+                            .arg(v.codec->typeId())
+                            .arg(m_expectedTypeId));
+                }
+                change.record = v.codec->readChecked(v.fields, m_pool);
+            }
+            maxKey = std::max(maxKey.value_or(0), frame.key);
+            return false;
+        } catch (const StoreError& e) {
+            throw StoreError(e.kind(),
+                             QStringLiteral("Frame at byte %1: %2").arg(offset).arg(e.message()));
+        }
+    }
+
+private:
+    const CodecRegistry& m_codecs;
+    const RecordCodec* const m_expected;
+    const int m_expectedTypeId;
+    const int m_expectedValueType;
+    TextPool m_pool;
 };
 
 // Counts in locals and writes the piece once: pieces decoded on other threads sit next to it.
 void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out,
                  QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
                  const Adopt& adopt, bool leaveLargeTextsInFile) {
-    TextPool pool;
-    pool.setLeavesLargeTextsInFile(leaveLargeTextsInFile);
-    const RecordCodec* const expected = codecs.find(expectedTypeId);
-    const int expectedValueType = expectedTypeId + kRecordTypeOffset;
+    FrameDecoder decoder(codecs, expectedTypeId, leaveLargeTextsInFile, false);
     qsizetype offset = span.begin;
     qsizetype written = 0;
     std::optional<quint32> maxKey;
@@ -136,32 +228,7 @@ void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out
                 piece.notAcceptedAt = offset;
                 break;
             }
-            RecordTable::Entry& change = out[written];
-            try {
-                const Frame::Decoded frame = Frame::decode(data.sliced(offset, *length));
-                change.key = frame.key;
-                if (!frame.isDeletion) {
-                    if (expected != nullptr && frame.valueType == expectedValueType) {
-                        change.record = expected->readCanonical(frame.record, pool);
-                    }
-                    if (!change.record) {
-                        const ValueFrame v =
-                            decodeValue(frame.key, frame.valueType, frame.record, codecs);
-                        if (v.codec->typeId() != expectedTypeId) {
-                            throw StoreError(
-                                StoreError::Kind::Corrupt,
-                                QStringLiteral("A record of type id %1 where type id %2 belongs.")
-                                    .arg(v.codec->typeId())
-                                    .arg(expectedTypeId));
-                        }
-                        change.record = v.codec->readChecked(v.fields, pool);
-                    }
-                    maxKey = std::max(maxKey.value_or(0), frame.key);
-                }
-            } catch (const StoreError& e) {
-                throw StoreError(
-                    e.kind(), QStringLiteral("Frame at byte %1: %2").arg(offset).arg(e.message()));
-            }
+            decoder.decode(data.sliced(offset, *length), offset, out[written], maxKey);
             ++written;
             offset += *length;
         }
@@ -175,38 +242,27 @@ void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out
     piece.maxKey = maxKey;
 }
 
-} // namespace
-
-Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
-            const Adopt& adopt, qsizetype pieceBytes, bool leaveLargeTextsInFile) {
-    const Layout layout = layOut(data, std::max<qsizetype>(pieceBytes, 1));
-    std::vector<qsizetype> firstChange(layout.pieces.size());
-    qsizetype frames = 0;
-    for (size_t i = 0; i < layout.pieces.size(); ++i) {
-        firstChange[i] = frames;
-        frames += layout.pieces[i].frames;
-    }
-    RecordTable::Entries changes(static_cast<size_t>(frames));
-    std::vector<Piece> pieces(layout.pieces.size());
-    runPieces(static_cast<qsizetype>(pieces.size()), [&](qsizetype i) {
-        const auto at = static_cast<size_t>(i);
-        decodePiece(layout.pieces[at], pieces[at], changes.data() + firstChange[at], data, codecs,
-                    expectedTypeId, adopt, leaveLargeTextsInFile);
-        return !pieces[at].stopped();
-    });
-
+// The table and counters that the decoded pieces of a file of `size` bytes add up to.
+Loaded settle(const Layout& layout, std::vector<Piece>& pieces,
+              const std::vector<qsizetype>& firstChange, RecordTable::Entries changes,
+              qint64 size) {
     // Pieces before the first that stopped wrote every frame they hold, so the changes that
     // count are one run from the start.
     Loaded out;
     out.validLength = layout.end;
-    qsizetype counted = frames;
+    auto counted = static_cast<qsizetype>(changes.size());
     for (size_t i = 0; i < pieces.size(); ++i) {
-        const Piece& piece = pieces[i];
+        Piece& piece = pieces[i];
         if (piece.maxKey) {
             out.maxKey = std::max(out.maxKey.value_or(0), *piece.maxKey);
         }
         if (piece.error) {
             std::rethrow_exception(piece.error);
+        }
+        if (out.frames.empty()) {
+            out.frames = std::move(piece.frames);
+        } else {
+            out.frames.insert(out.frames.end(), piece.frames.begin(), piece.frames.end());
         }
         if (piece.notAcceptedAt) {
             out.validLength = *piece.notAcceptedAt;
@@ -216,8 +272,307 @@ Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId
     }
     changes.resize(static_cast<size_t>(counted));
     out.records = RecordTable::replay(std::move(changes), out.deletedEntries);
-    out.damaged = out.validLength < data.size();
+    out.damaged = out.validLength < size;
     return out;
+}
+
+// A buffer of one reading thread, a few megabytes while a file is read. Taken from the
+// system and given back whole: the allocator would keep it for the life of the process.
+class ReadBuffer final {
+public:
+    ReadBuffer() = default;
+    ~ReadBuffer() { release(m_bytes, m_capacity); }
+    Q_DISABLE_COPY_MOVE(ReadBuffer)
+
+    char* bytes() const { return m_bytes; }
+    qsizetype capacity() const { return m_capacity; }
+
+    // At least `capacity` bytes, the first `keep` of them as they were.
+    void grow(qsizetype capacity, qsizetype keep) {
+        void* p = ::mmap(nullptr, static_cast<size_t>(capacity), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        auto* grown = static_cast<char*>(p);
+        if (keep > 0) {
+            std::memcpy(grown, m_bytes, static_cast<size_t>(keep));
+        }
+        release(m_bytes, m_capacity);
+        m_bytes = grown;
+        m_capacity = capacity;
+    }
+
+private:
+    static void release(char* bytes, qsizetype capacity) {
+        if (bytes != nullptr) {
+            ::munmap(bytes, static_cast<size_t>(capacity));
+        }
+    }
+
+    char* m_bytes = nullptr;
+    qsizetype m_capacity = 0;
+};
+
+// The buffers of the threads reading one file: a piece takes one and leaves it for the next,
+// so a thread fills the same memory again instead of new pages for every piece.
+class BufferShelf final {
+public:
+    std::unique_ptr<ReadBuffer> take() {
+        std::lock_guard lock(m_mutex);
+        if (m_free.empty()) {
+            return std::make_unique<ReadBuffer>();
+        }
+        std::unique_ptr<ReadBuffer> buffer = std::move(m_free.back());
+        m_free.pop_back();
+        return buffer;
+    }
+    void put(std::unique_ptr<ReadBuffer> buffer) {
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<ReadBuffer>> m_free;
+};
+
+// The frames of one piece of a file, read through a buffer that holds the frame at hand and
+// what the last read brought beyond it. Each read's bytes go into the running checksum of the
+// frame they belong to while they are still in the cache.
+class FrameStream final {
+public:
+    FrameStream(const ReadAt& read, qint64 size, const Layout::Span& span, const FileReading& how,
+                ReadBuffer& buffer)
+        : m_read(read)
+        , m_size(size)
+        , m_end(span.end)
+        , m_step(std::max<qsizetype>(how.readBytes, 1))
+        , m_heldLimit(how.heldFrameLimit)
+        , m_buffer(buffer)
+        , m_bufferAt(span.begin)
+        , m_at(span.begin)
+        , m_checkedTo(span.begin)
+        , m_checkEnd(span.begin) {}
+
+    qint64 offset() const { return m_at; }
+
+    // The frame at offset() when it is accepted, and offset() moves past it; none when it is
+    // not. The bytes stay valid until the next call.
+    std::optional<QByteArrayView> next() {
+        m_large = QByteArray();
+        const qint64 left = m_size - m_at;
+        if (left < 4 || !fill(m_at + 4)) {
+            return std::nullopt;
+        }
+        const qint64 length = qFromLittleEndian<quint32>(at(m_at));
+        if (length < Frame::kMinLength || length > left) {
+            return std::nullopt;
+        }
+        if (length > m_heldLimit) {
+            return nextLarge(length);
+        }
+        m_crc = 0;
+        m_checkedTo = m_at;
+        m_checkEnd = m_at + length - 4;
+        check();
+        if (!fill(m_at + length)) {
+            return std::nullopt;
+        }
+        const QByteArrayView frame(at(m_at), length);
+        if (qFromLittleEndian<quint32>(frame.data() + length - 4) != m_crc) {
+            return std::nullopt;
+        }
+        m_at += length;
+        return frame;
+    }
+
+private:
+    const char* at(qint64 offset) const { return m_buffer.bytes() + (offset - m_bufferAt); }
+
+    // Adds what the buffer holds of the current frame's checked bytes to its checksum.
+    void check() {
+        const qint64 to = std::min(m_bufferAt + m_has, m_checkEnd);
+        if (to > m_checkedTo) {
+            m_crc = Frame::crc32(m_crc, QByteArrayView(at(m_checkedTo), to - m_checkedTo));
+            m_checkedTo = to;
+        }
+    }
+
+    // Makes the bytes from offset() up to `upTo` present; false when the piece or the file
+    // ends before.
+    bool fill(qint64 upTo) {
+        if (upTo > m_end) {
+            return false;
+        }
+        if (upTo - m_bufferAt > m_buffer.capacity()) {
+            // The frame at hand moves to the buffer's start with what of it is there already.
+            const auto kept = static_cast<qsizetype>(m_bufferAt + m_has - m_at);
+            if (kept > 0) {
+                std::memmove(m_buffer.bytes(), at(m_at), static_cast<size_t>(kept));
+            }
+            m_bufferAt = m_at;
+            m_has = kept;
+            const auto needed = static_cast<qsizetype>(upTo - m_at);
+            if (needed > m_buffer.capacity()) {
+                m_buffer.grow(std::max({needed + m_step, 2 * m_buffer.capacity(), 4 * m_step}),
+                              kept);
+            }
+        }
+        while (m_bufferAt + m_has < upTo) {
+            const qint64 from = m_bufferAt + m_has;
+            const auto count = static_cast<qsizetype>(
+                std::min<qint64>({m_step, m_buffer.capacity() - m_has, m_end - from}));
+            const qsizetype n = m_read(m_buffer.bytes() + m_has, count, from);
+            if (n <= 0) {
+                return false;
+            }
+            m_has += n;
+            check();
+        }
+        return true;
+    }
+
+    // A frame above the held limit: checked as it streams through the buffer, then read
+    // whole once the checksum says it is a frame indeed.
+    std::optional<QByteArrayView> nextLarge(qint64 length) {
+        const qint64 end = m_at + length;
+        if (end > m_end) {
+            return std::nullopt;
+        }
+        const qint64 checkEnd = end - 4;
+        char stored[4] = {};
+        quint32 crc = 0;
+        std::unique_ptr<char[]> part(new char[static_cast<size_t>(m_step)]);
+        for (qint64 from = m_at; from < end;) {
+            const auto count = static_cast<qsizetype>(std::min<qint64>(m_step, end - from));
+            const qsizetype n = m_read(part.get(), count, from);
+            if (n <= 0) {
+                return std::nullopt;
+            }
+            const auto checked = static_cast<qsizetype>(std::clamp<qint64>(checkEnd - from, 0, n));
+            crc = Frame::crc32(crc, QByteArrayView(part.get(), checked));
+            for (qsizetype i = checked; i < n; ++i) {
+                stored[from + i - checkEnd] = part[static_cast<size_t>(i)];
+            }
+            from += n;
+        }
+        if (qFromLittleEndian<quint32>(stored) != crc) {
+            return std::nullopt;
+        }
+        m_large = QByteArray(length, Qt::Uninitialized);
+        for (qint64 got = 0; got < length;) {
+            const qsizetype n = m_read(m_large.data() + got, length - got, m_at + got);
+            if (n <= 0) {
+                return std::nullopt;
+            }
+            got += n;
+        }
+        // Checked again as held: these are the bytes that get decoded.
+        if (Frame::acceptedLength(m_large, 0) != length) {
+            return std::nullopt;
+        }
+        m_at = end;
+        m_bufferAt = end;
+        m_has = 0;
+        return QByteArrayView(m_large);
+    }
+
+    const ReadAt& m_read;
+    const qint64 m_size;
+    const qint64 m_end;
+    const qsizetype m_step;
+    const qint64 m_heldLimit;
+    ReadBuffer& m_buffer;
+    qint64 m_bufferAt; // the file offset of the buffer's first byte
+    qsizetype m_has = 0;
+    qint64 m_at; // the frame at hand; m_bufferAt <= m_at <= m_bufferAt + m_has
+    quint32 m_crc = 0;
+    qint64 m_checkedTo; // the frame's checksum covers the bytes up to here
+    qint64 m_checkEnd;  // where its checksum ends
+    QByteArray m_large;
+};
+
+void decodeFilePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out,
+                     const ReadAt& read, qint64 size, const CodecRegistry& codecs,
+                     int expectedTypeId, const Adopt& adopt, const FileReading& how,
+                     BufferShelf& shelf) {
+    FrameDecoder decoder(codecs, expectedTypeId, how.leaveLargeTextsInFile, true);
+    std::unique_ptr<ReadBuffer> buffer = shelf.take();
+    qsizetype written = 0;
+    std::optional<quint32> maxKey;
+    std::vector<FrameAt> frames;
+    try {
+        FrameStream stream(read, size, span, how, *buffer);
+        while (stream.offset() < span.end) {
+            const qint64 offset = stream.offset();
+            const std::optional<QByteArrayView> frame = stream.next();
+            if (!frame) {
+                piece.notAcceptedAt = offset;
+                break;
+            }
+            const bool deletion = decoder.decode(*frame, offset, out[written], maxKey);
+            if (how.listFrames) {
+                frames.push_back({out[written].key, deletion, offset, frame->size()});
+            }
+            ++written;
+        }
+    } catch (...) {
+        piece.error = std::current_exception();
+    }
+    shelf.put(std::move(buffer));
+    if (adopt) {
+        adopt(out, written);
+    }
+    piece.written = written;
+    piece.maxKey = maxKey;
+    piece.frames = std::move(frames);
+}
+
+// Where each piece's changes start in the one array of them, and how many there are.
+std::vector<qsizetype> firstChanges(const Layout& layout, qsizetype& frames) {
+    std::vector<qsizetype> first(layout.pieces.size());
+    frames = 0;
+    for (size_t i = 0; i < layout.pieces.size(); ++i) {
+        first[i] = frames;
+        frames += layout.pieces[i].frames;
+    }
+    return first;
+}
+
+} // namespace
+
+Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
+            const Adopt& adopt, qsizetype pieceBytes, bool leaveLargeTextsInFile) {
+    const Layout layout = layOut(data, std::max<qsizetype>(pieceBytes, 1));
+    qsizetype frames = 0;
+    const std::vector<qsizetype> firstChange = firstChanges(layout, frames);
+    RecordTable::Entries changes(static_cast<size_t>(frames));
+    std::vector<Piece> pieces(layout.pieces.size());
+    runPieces(static_cast<qsizetype>(pieces.size()), [&](qsizetype i) {
+        const auto at = static_cast<size_t>(i);
+        decodePiece(layout.pieces[at], pieces[at], changes.data() + firstChange[at], data, codecs,
+                    expectedTypeId, adopt, leaveLargeTextsInFile);
+        return !pieces[at].stopped();
+    });
+    return settle(layout, pieces, firstChange, std::move(changes), data.size());
+}
+
+Loaded loadFile(const ReadAt& read, qint64 size, const CodecRegistry& codecs, int expectedTypeId,
+                const Adopt& adopt, const FileReading& how) {
+    const Layout layout = layOutFile(read, size, std::max<qint64>(how.pieceBytes, 1));
+    qsizetype frames = 0;
+    const std::vector<qsizetype> firstChange = firstChanges(layout, frames);
+    RecordTable::Entries changes(static_cast<size_t>(frames));
+    std::vector<Piece> pieces(layout.pieces.size());
+    BufferShelf shelf;
+    runPieces(static_cast<qsizetype>(pieces.size()), [&](qsizetype i) {
+        const auto at = static_cast<size_t>(i);
+        decodeFilePiece(layout.pieces[at], pieces[at], changes.data() + firstChange[at], read, size,
+                        codecs, expectedTypeId, adopt, how, shelf);
+        return !pieces[at].stopped();
+    });
+    return settle(layout, pieces, firstChange, std::move(changes), size);
 }
 
 } // namespace lumetra::BoxReader

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lumetra {
 
@@ -37,12 +38,21 @@ qsizetype scan(QByteArrayView data, const CodecRegistry& codecs, const Visitor& 
 ValueFrame decodeValue(quint32 key, quint8 valueType, QByteArrayView record,
                        const CodecRegistry& codecs);
 
+// Where an accepted frame is in the file.
+struct FrameAt {
+    quint32 key = 0;
+    bool isDeletion = false;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
 struct Loaded {
     RecordTable records;           // settled
     std::optional<quint32> maxKey; // highest key of any value frame read
     qint64 deletedEntries = 0;
     qsizetype validLength = 0;
     bool damaged = false;
+    std::vector<FrameAt> frames; // every accepted frame in file order, when asked for
 };
 
 // Called with each piece's entries in file order (a null record is a deletion), on the thread
@@ -59,6 +69,29 @@ inline constexpr qsizetype kDefaultPieceBytes = 256 << 10;
 Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
             const Adopt& adopt = {}, qsizetype pieceBytes = kDefaultPieceBytes,
             bool leaveLargeTextsInFile = false);
+
+// Reads up to `count` bytes of a file at `offset` into `into` and says how many it read, 0 only
+// at the file's end. Fails with StoreError(Io). Called from several threads at once.
+using ReadAt = std::function<qsizetype(char* into, qsizetype count, qint64 offset)>;
+
+struct FileReading {
+    bool leaveLargeTextsInFile = false; // as for load()
+    bool listFrames = false;            // fills Loaded::frames
+    // The file is cut at frame boundaries into pieces of about this many bytes, read and
+    // decoded side by side as load() does with its pieces.
+    qint64 pieceBytes = 32 << 20;
+    // How much one read takes: each part is checked while it is still in the cache.
+    qsizetype readBytes = 256 << 10;
+    // A longer frame is checked as it streams past and held only once its checksum is right,
+    // so a damaged length field never makes the reader take that much memory.
+    qint64 heldFrameLimit = 64 << 20;
+};
+
+// What load() builds from the first `size` bytes of a file, read through one buffer per thread
+// that holds a frame or so at a time instead of the whole file. Accepts and rejects exactly
+// what load() does; a file that ends early (cut by someone else meanwhile) ends where it ends.
+Loaded loadFile(const ReadAt& read, qint64 size, const CodecRegistry& codecs, int expectedTypeId,
+                const Adopt& adopt = {}, const FileReading& how = {});
 
 } // namespace BoxReader
 

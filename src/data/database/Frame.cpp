@@ -7,6 +7,7 @@
 #include "StoreError.h"
 
 #include <QtEndian>
+#include <isa-l/crc.h>
 #include <libdeflate.h>
 
 namespace lumetra::Frame {
@@ -14,6 +15,7 @@ namespace lumetra::Frame {
 namespace {
 
 constexpr quint8 kIntKey = 0;
+constexpr qsizetype kWideCrcFrom = 384;
 constexpr quint8 kTextKey = 1;
 
 void finish(QByteArray& bytes) {
@@ -29,9 +31,18 @@ quint32 storedLength(QByteArrayView data, qsizetype offset) {
 }
 
 quint32 crc32(QByteArrayView data) {
-    // The same CRC-32 as zlib's; libdeflate's folds with carry-less multiplies, which keeps a
-    // check per frame (many short inputs) cheaper than zlib over the whole file at once.
-    return libdeflate_crc32(0, data.data(), static_cast<size_t>(data.size()));
+    return crc32(0, data);
+}
+
+quint32 crc32(quint32 crc, QByteArrayView data) {
+    // Both are zlib's CRC-32 and carry each other's results on. A box of short records is
+    // checked a few hundred bytes at a time, where libdeflate's folding starts up fastest; a
+    // box of screenshots runs to gigabytes, where ISA-L's wide folding goes several times faster.
+    const auto size = static_cast<size_t>(data.size());
+    if (data.size() < kWideCrcFrom) {
+        return libdeflate_crc32(crc, data.data(), size);
+    }
+    return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(data.data()), size);
 }
 
 Draft draftValue(quint32 key, const RecordCodec& codec, const StoredObject& record) {

@@ -20,6 +20,8 @@ inline constexpr qsizetype kMinLength = 8;
 inline constexpr qsizetype kDeletionLength = 13;
 
 quint32 crc32(QByteArrayView data);
+// Carries a CRC-32 over `data` on from `crc`, the checksum of the bytes before it.
+quint32 crc32(quint32 crc, QByteArrayView data);
 
 // Fails (StoreError Usage) when a text of the record is in a box file only: see draftValue().
 QByteArray encodeValue(quint32 key, const RecordCodec& codec, const StoredObject& record);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <cstring>
@@ -53,7 +54,12 @@ public:
     bool leavesLargeTextsInFile() const { return m_leaveInFile; }
     void setLeavesLargeTextsInFile(bool leave) { m_leaveInFile = leave; }
 
-    // The views must stay valid for the pool's life: it keys on them.
+    // Set when the bytes the texts come from are overwritten while the pool lives (a file read
+    // through a buffer): the pool then keeps its own copy of each key.
+    void setKeepsOwnKeys(bool keep) { m_keepOwnKeys = keep; }
+
+    // Unless the pool keeps its own keys, the views must stay valid for the pool's life: it
+    // keys on them.
     QString text(QByteArrayView utf8) {
         if (utf8.size() > kMaxPooledBytes) {
             return decode(utf8);
@@ -161,6 +167,11 @@ private:
                 }
             }
         }
+        if (m_keepOwnKeys) {
+            // Moving a QByteArray leaves its bytes where they are, so the views stay valid.
+            m_ownKeys.push_back(key.toByteArray());
+            key = m_ownKeys.back();
+        }
         place(Slot{h, key, text});
         ++m_size;
     }
@@ -177,6 +188,8 @@ private:
     std::vector<Slot> m_slots; // a power of two in size, at most half full
     qsizetype m_size = 0;
     bool m_leaveInFile = false;
+    bool m_keepOwnKeys = false;
+    std::vector<QByteArray> m_ownKeys;
 };
 
 } // namespace lumetra

@@ -9,6 +9,7 @@
 #include "data/database/models/EmpSessionModel.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -403,6 +404,152 @@ private Q_SLOTS:
         QVERIFY(whole.size() > 1 || !whole.front().startsWith(u"valid"));
         for (qsizetype pieceBytes : {1, 150, 1000}) {
             QCOMPARE(outcome(pieceBytes), whole);
+        }
+    }
+
+    // Opening a box that leaves large texts in its file reads the file through small buffers
+    // instead of holding it: however the reads and pieces fall, and whether a frame is held
+    // at once or checked before it is held, it must read what the whole file in memory reads.
+    void readingThroughBuffersChangesNothing_data() { pieceSizeChangesNothing_data(); }
+    void readingThroughBuffersChangesNothing() {
+        QFETCH(QByteArray, file);
+        const auto summary = [&](const BoxReader::Loaded& loaded) {
+            QStringList lines{QStringLiteral("valid %1 damaged %2 dropped %3 maxKey %4")
+                                  .arg(loaded.validLength)
+                                  .arg(loaded.damaged)
+                                  .arg(loaded.deletedEntries)
+                                  .arg(loaded.maxKey ? qint64(*loaded.maxKey) : -1)};
+            for (const RecordTable::Entry& e : loaded.records.entries()) {
+                lines << QString::fromLatin1(
+                    Frame::encodeValue(e.key, sessionCodec(), *e.record).toHex());
+            }
+            return lines;
+        };
+        QStringList whole;
+        try {
+            whole = summary(BoxReader::load(file, m_codecs, EmpSessionModel::kTypeId));
+        } catch (const StoreError& e) {
+            whole << e.message();
+        }
+        // Where each accepted frame is, from the file itself.
+        QList<std::pair<qint64, qint64>> accepted;
+        for (qsizetype at = 0;;) {
+            const std::optional<qsizetype> length = Frame::acceptedLength(file, at);
+            if (!length) {
+                break;
+            }
+            accepted.push_back({at, *length});
+            at += *length;
+        }
+
+        struct Way {
+            qint64 pieceBytes;
+            qsizetype readBytes;
+            qint64 heldFrameLimit;
+            qsizetype mostPerRead;
+        };
+        const QList<Way> ways{
+            {32 << 20, 256 << 10, 64 << 20, 1 << 30}, // as a box opens
+            {1, 1, 64 << 20, 1 << 30},
+            {150, 7, 64 << 20, 3},
+            {1000, 64, 100, 1 << 30}, // every frame checked before it is held
+            {32 << 20, 50, 8, 11},
+        };
+        for (const Way& way : ways) {
+            const BoxReader::ReadAt read = [&](char* into, qsizetype count, qint64 offset) {
+                const auto n = static_cast<qsizetype>(
+                    std::clamp<qint64>(file.size() - offset, 0, std::min(count, way.mostPerRead)));
+                std::memcpy(into, file.constData() + offset, static_cast<size_t>(n));
+                return n;
+            };
+            BoxReader::FileReading how;
+            how.pieceBytes = way.pieceBytes;
+            how.readBytes = way.readBytes;
+            how.heldFrameLimit = way.heldFrameLimit;
+            how.listFrames = true;
+            QStringList lines;
+            try {
+                const BoxReader::Loaded loaded = BoxReader::loadFile(
+                    read, file.size(), m_codecs, EmpSessionModel::kTypeId, {}, how);
+                lines = summary(loaded);
+                QCOMPARE(qsizetype(loaded.frames.size()), accepted.size());
+                for (qsizetype i = 0; i < accepted.size(); ++i) {
+                    const BoxReader::FrameAt& f = loaded.frames[size_t(i)];
+                    QCOMPARE((std::pair{f.offset, f.length}), accepted[i]);
+                    const Frame::Decoded d = Frame::decode(
+                        QByteArrayView(file).sliced(accepted[i].first, accepted[i].second));
+                    QCOMPARE(f.key, d.key);
+                    QCOMPARE(f.isDeletion, d.isDeletion);
+                }
+            } catch (const StoreError& e) {
+                lines << e.message();
+            }
+            QCOMPARE(lines, whole);
+        }
+    }
+
+    void readingThroughBuffersReportsAFailedRead_data() {
+        QTest::addColumn<int>("failFromPercent");
+        QTest::newRow("while finding the frames") << 0;
+        QTest::newRow("while a later piece is read") << 50;
+    }
+    void readingThroughBuffersReportsAFailedRead() {
+        QFETCH(int, failFromPercent);
+        QByteArray file;
+        for (quint32 key = 0; key < 30; ++key) {
+            file += Frame::encodeValue(key, sessionCodec(), *sampleSession());
+        }
+        const qint64 failFrom = file.size() * failFromPercent / 100;
+        const BoxReader::ReadAt read = [&](char* into, qsizetype count, qint64 offset) {
+            count = std::min<qsizetype>(count, file.size() - offset);
+            if (offset >= failFrom) {
+                throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not read: EIO"));
+            }
+            std::memcpy(into, file.constData() + offset, static_cast<size_t>(count));
+            return count;
+        };
+        BoxReader::FileReading how;
+        how.pieceBytes = 200;
+        how.readBytes = 64;
+        try {
+            BoxReader::loadFile(read, file.size(), m_codecs, EmpSessionModel::kTypeId, {}, how);
+            QFAIL("a failed read went unnoticed");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Io);
+            QCOMPARE(e.message(), QStringLiteral("Could not read: EIO"));
+        }
+    }
+
+    void checksumsCarryOnAcrossParts_data() {
+        QTest::addColumn<int>("size");
+        for (int size : {0, 1, 200, 383, 384, 385, 4096, 100000}) {
+            QTest::addRow("%d bytes", size) << size;
+        }
+    }
+    void checksumsCarryOnAcrossParts() {
+        QFETCH(int, size);
+        QByteArray data(size, Qt::Uninitialized);
+        quint32 x = 2463534242u;
+        for (char& c : data) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = char(x);
+        }
+        // Computed bit by bit, as the format defines it.
+        quint32 expected = 0xFFFFFFFFu;
+        for (char c : data) {
+            expected ^= quint8(c);
+            for (int bit = 0; bit < 8; ++bit) {
+                expected = (expected >> 1) ^ (0xEDB88320u & (0u - (expected & 1u)));
+            }
+        }
+        expected ^= 0xFFFFFFFFu;
+        QCOMPARE(Frame::crc32(data), expected);
+        for (int cut : {0, 1, size / 3, size / 2, size - 1, size}) {
+            cut = std::clamp(cut, 0, size);
+            const QByteArrayView all(data);
+            QCOMPARE(Frame::crc32(Frame::crc32(all.first(cut)), all.sliced(cut)), expected);
         }
     }
 

@@ -6,6 +6,7 @@
 #include "data/database/daos/ActivitiesDao.h"
 #include "data/database/daos/WindowLogsDao.h"
 #include "data/database/models/EmpActivityModelAdapter.h"
+#include "support/LogCapture.h"
 #include "support/TestCoro.h"
 
 #include <QFile>
@@ -173,6 +174,83 @@ private Q_SLOTS:
         QVERIFY(reread->imageBase64.isInFile());
         QCOMPARE(reread->synced, 1);
         QCOMPARE(await(activities().readImage(reread)), image);
+    }
+
+    // The screenshot box is read through small buffers, its frames longer than one read: a
+    // damaged frame still ends the box there, and its tail is kept beside it.
+    void damagedScreenshotBoxKeepsItsTailAndItsImages_data() {
+        QTest::addColumn<int>("damagedShot");
+        QTest::addColumn<bool>("torn");
+        QTest::newRow("bad checksum in the second frame") << 1 << false;
+        QTest::newRow("torn last frame") << 2 << true;
+    }
+    void damagedScreenshotBoxKeepsItsTailAndItsImages() {
+        QFETCH(int, damagedShot);
+        QFETCH(bool, torn);
+        std::vector<QByteArray> images;
+        for (int n = 0; n < 3; ++n) {
+            QByteArray image;
+            for (int i = 0; image.size() < 600000; ++i) {
+                image += QByteArray::number(i * 7919 + n, 36) + '/';
+            }
+            images.push_back(image);
+            auto shot = std::make_shared<EmpActivityModel>();
+            shot->member = QStringLiteral("emp-1");
+            shot->activityType = QStringLiteral("SCREENSHOT");
+            shot->imageBase64 = HeldText::fromUtf8(image);
+            shot->thumbnailBase64 = QStringLiteral("dGh1bWI=");
+            shot->timestampMs = 100 + n;
+            shot->createdAtMs = kNow;
+            QCOMPARE(await(activities().insertActivity(shot)), quint32(n));
+        }
+        await(m_db->close());
+
+        const QString home = m_dir->filePath(QStringLiteral("s"));
+        const QString path = home + u'/' + BoxFile::dataFileName(QStringLiteral("emp_activities"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        const qint64 frame = whole.size() / 3;
+        const qint64 cut = frame * damagedShot;
+        QByteArray damaged = whole;
+        if (torn) {
+            damaged.chop(7);
+        } else {
+            damaged[cut + frame / 2] = char(damaged[cut + frame / 2] ^ 0x08); // in the image
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(damaged), damaged.size());
+        file.close();
+
+        test::LogCapture log;
+        m_db = std::make_unique<LocalDatabase>(home, m_clock);
+        await(m_db->initialize());
+        QCOMPARE(log.count(QStringLiteral("Recovering corrupted box.")), 1);
+        QCOMPARE(QFileInfo(path).size(), cut);
+        QFile kept(home + u'/' + BoxFile::damagedFilePrefix(QStringLiteral("emp_activities")) +
+                   QString::number(kNow));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged.mid(cut));
+        QList<quint32> expectedKeys;
+        for (int n = 0; n < damagedShot; ++n) {
+            expectedKeys << quint32(n);
+            const auto shot = activities().box().get(quint32(n));
+            QVERIFY(shot->imageBase64.isInFile());
+            QCOMPARE(shot->thumbnailBase64->utf8(), QByteArray("dGh1bWI="));
+            QCOMPARE(await(activities().readImage(shot)), images[size_t(n)]);
+        }
+        QCOMPARE(activities().box().keys(), expectedKeys);
+        // The next record goes where the damaged frame began, and the box reads back whole.
+        const quint32 next = addActivity(500, 0);
+        QCOMPARE(next, quint32(damagedShot));
+        await(m_db->close());
+        log.clear();
+        m_db = std::make_unique<LocalDatabase>(home, m_clock);
+        await(m_db->initialize());
+        QCOMPARE(log.count(QStringLiteral("Recovering corrupted box.")), 0);
+        QCOMPARE(activities().box().keys(), expectedKeys << next);
+        QCOMPARE(await(activities().readImage(activities().box().get(0))), images[0]);
     }
 
 private:
