@@ -115,7 +115,8 @@ private:
     QCoro::Task<void> runInit();
     QCoro::Task<void> recoverLeftOpenSessions();
     void startLocationLookup();
-    void registerHooks();
+    void registerWithShutdown();
+    void registerBeforeInstall();
     // The body runs under the guard and does the local work; the server reports it queued run
     // after the guard is released. awaitReports: whether the caller waits for them.
     QCoro::Task<void> guardedTransition(std::function<QCoro::Task<void>()> body,
