@@ -2,9 +2,9 @@
 // the fields it takes, the keys and the redacted body it logs, and an error's reason.
 #include "ReplyInput.h"
 #include "RoundTrip.h"
-#include "features/auth/ReplyFields.h"
+#include "core/utils/JsonText.h"
 #include "features/auth/ReplyFormatError.h"
-#include "features/auth/ReplyText.h"
+#include "features/auth/SignInReply.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,34 +33,34 @@ void requireRedacted(const QJsonValue& value) {
 
 void readSignIn(const QJsonValue& body) {
     try {
-        ReplyFields(body).text(QStringLiteral("token"));
+        SignInReply::fields(body).text(QStringLiteral("token"));
     } catch (const ReplyFormatError&) {
     }
     try {
-        ReplyFields::keysText(body);
+        SignInReply::keysText(body);
     } catch (const ReplyFormatError&) {
     }
     try {
-        const ReplyFields reply(body);
+        const JsonFields reply = SignInReply::fields(body);
         reply.text(QStringLiteral("access"));
         reply.text(QStringLiteral("refresh"));
-        reply.anyAsText(QStringLiteral("emp_id"));
+        reply.anyForMessage(QStringLiteral("emp_id"));
         reply.textOr(QStringLiteral("full_name"), QString());
         reply.textOr(QStringLiteral("company_name"), QString());
         if (const auto settings = reply.object(QStringLiteral("settings"))) {
-            ReplyFields(*settings).integer(QStringLiteral("screenshots_per_hour"));
+            SignInReply::fields(*settings).integer(QStringLiteral("screenshots_per_hour"));
         }
     } catch (const ReplyFormatError&) {
     }
     // An error reply: its reason as the employee sees it.
     if (body.isObject()) {
         const QJsonObject object = body.toObject();
-        ReplyText::of(object.value(QStringLiteral("detail")));
-        ReplyText::of(object.value(QStringLiteral("non_field_errors")));
+        JsonText::forMessage(object.value(QStringLiteral("detail")));
+        JsonText::forMessage(object.value(QStringLiteral("non_field_errors")));
     }
-    const QString logged = ReplyText::forLog(body);
+    const QString logged = JsonText::forLog(body);
     fuzz::require(!logged.contains(u'\n'), "a line break in a logged body");
-    requireRedacted(ReplyText::redacted(body));
+    requireRedacted(JsonText::redacted(body));
 }
 
 } // namespace

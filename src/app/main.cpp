@@ -16,8 +16,8 @@
 #include "platform/AutostartRegistrar.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/DesktopUrlOpener.h"
+#include "platform/IdleTimeReader.h"
 #include "platform/QtNetworkConnectivity.h"
-#include "platform/SystemIdleTimeReader.h"
 #include "platform/TaskbarFlasher.h"
 #include "services/credentials/FallbackSecureStore.h"
 #include "services/credentials/KeychainSecureStore.h"
@@ -136,7 +136,7 @@ int main(int argc, char* argv[]) {
             {},
             {},
             nullptr,
-            &makeSystemIdleTimeReader,
+            &IdleTimeReader::create,
             [&desktop] {
                 return std::make_unique<DesktopNotificationService>(desktop.createNotifier());
             },

@@ -5,7 +5,7 @@
 
 namespace lumetra {
 
-std::unique_ptr<ActiveWindowService> ActiveWindowService::forPlatform() {
+std::unique_ptr<ActiveWindowService> ActiveWindowService::create() {
     throw std::runtime_error("no foreground-window source on this system");
 }
 

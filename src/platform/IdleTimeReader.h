@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace lumetra {
@@ -16,6 +17,10 @@ public:
     virtual QCoro::Task<void> initialise() = 0;
     // Milliseconds since the last input; never negative (a wrapped counter reads as 0).
     virtual QCoro::Task<qint64> idleMilliseconds() = 0;
+
+    // The reader of this operating system, from the backend that CMake builds. Nothing is
+    // asked before initialise().
+    static std::unique_ptr<IdleTimeReader> create();
 };
 
 } // namespace lumetra

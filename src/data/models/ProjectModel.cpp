@@ -1,15 +1,17 @@
 #include "ProjectModel.h"
 
-#include "WireReading.h"
+#include "WireFormatError.h"
+#include "core/utils/JsonFields.h"
 
 namespace lumetra {
 
 ProjectModel ProjectModel::fromJson(const QJsonObject& json) {
+    const JsonFields fields(json, &WireFormatError::wrongType);
     ProjectModel p;
-    p.projectId = WireReading::anyAsText(json, QStringLiteral("PROJECT_ID"));
-    p.title = WireReading::text(json, QStringLiteral("TITLE"), QString());
-    p.projectType = WireReading::text(json, QStringLiteral("PROJECT_TYPE"), QStringLiteral("TASK"));
-    for (const QJsonValue& task : WireReading::array(json, QStringLiteral("tasks"))) {
+    p.projectId = fields.anyAsText(QStringLiteral("PROJECT_ID"));
+    p.title = fields.textOr(QStringLiteral("TITLE"), QString());
+    p.projectType = fields.textOr(QStringLiteral("PROJECT_TYPE"), QStringLiteral("TASK"));
+    for (const QJsonValue& task : fields.array(QStringLiteral("tasks"))) {
         if (!task.isObject()) {
             throw WireFormatError(QStringLiteral("A task is not an object."));
         }

@@ -1,17 +1,19 @@
 #include "TaskModel.h"
 
-#include "WireReading.h"
+#include "WireFormatError.h"
+#include "core/utils/JsonFields.h"
 
 namespace lumetra {
 
 TaskModel TaskModel::fromJson(const QJsonObject& json) {
+    const JsonFields fields(json, &WireFormatError::wrongType);
     TaskModel t;
-    t.id = WireReading::truncatedNumber(json, QStringLiteral("id"));
-    t.taskId = WireReading::anyAsText(json, QStringLiteral("task_id"));
-    t.title = WireReading::text(json, QStringLiteral("title"), QString());
-    t.burnedMinutes = WireReading::truncatedNumber(json, QStringLiteral("burned_minutes"));
+    t.id = fields.truncatedNumber(QStringLiteral("id"));
+    t.taskId = fields.anyAsText(QStringLiteral("task_id"));
+    t.title = fields.textOr(QStringLiteral("title"), QString());
+    t.burnedMinutes = fields.truncatedNumber(QStringLiteral("burned_minutes"));
     // Not kept, but a status of another kind means the list is not what the agent reads.
-    WireReading::text(json, QStringLiteral("status"), QString());
+    fields.text(QStringLiteral("status"));
     return t;
 }
 

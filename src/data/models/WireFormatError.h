@@ -13,6 +13,12 @@ public:
         , m_message(message) {}
     QString message() const { return m_message; }
 
+    // A JsonFields report: the key holds something other than `expected`.
+    [[noreturn]] static void wrongType(const QString& key, const char* expected) {
+        throw WireFormatError(
+            QStringLiteral("\"%1\" is not %2.").arg(key, QLatin1StringView(expected)));
+    }
+
 private:
     QString m_message;
 };

@@ -1,10 +1,10 @@
 #include "AuthController.h"
 
 #include "AuthTransport.h"
-#include "ReplyFields.h"
-#include "ReplyText.h"
+#include "SignInReply.h"
 #include "core/config/AppConfig.h"
 #include "core/di/TextHolder.h"
+#include "core/utils/JsonText.h"
 #include "core/utils/LogText.h"
 #include "data/api/HttpError.h"
 #include "services/credentials/CredentialKeys.h"
@@ -94,7 +94,7 @@ QCoro::Task<bool> AuthController::login(QString email, QString password) {
             co_return false;
         }
         const std::optional<QString> ssoToken =
-            ReplyFields(checked.body).text(QStringLiteral("token"));
+            SignInReply::fields(checked.body).text(QStringLiteral("token"));
 
         const QString apiBase = AppConfig::apiBaseUrl();
         authLog(QStringLiteral("POST ") + apiBase + kExchangePath);
@@ -108,12 +108,12 @@ QCoro::Task<bool> AuthController::login(QString email, QString password) {
             co_return false;
         }
         authLog(QStringLiteral("status=") + QString::number(exchanged.status));
-        authLog(QStringLiteral("response keys=") + ReplyFields::keysText(exchanged.body));
+        authLog(QStringLiteral("response keys=") + SignInReply::keysText(exchanged.body));
 
-        const ReplyFields reply(exchanged.body);
+        const JsonFields reply = SignInReply::fields(exchanged.body);
         const std::optional<QString> access = reply.text(QStringLiteral("access"));
         const std::optional<QString> refresh = reply.text(QStringLiteral("refresh"));
-        const QString employeeId = reply.anyAsText(QStringLiteral("emp_id"));
+        const QString employeeId = reply.anyForMessage(QStringLiteral("emp_id"));
         const QString fullName = reply.textOr(QStringLiteral("full_name"), QString());
         const QString companyName = reply.textOr(QStringLiteral("company_name"), QString());
         authLog(QStringLiteral("login OK — emp_id=%1 full_name=\"%2\" company=\"%3\"")
@@ -121,7 +121,7 @@ QCoro::Task<bool> AuthController::login(QString email, QString password) {
 
         if (const std::optional<QJsonObject> settings = reply.object(QStringLiteral("settings"))) {
             const std::optional<int> perHour =
-                ReplyFields(*settings).integer(QStringLiteral("screenshots_per_hour"));
+                SignInReply::fields(*settings).integer(QStringLiteral("screenshots_per_hour"));
             if (perHour) {
                 m_preferences.setScreenshotsPerHour(*perHour);
             }
@@ -162,7 +162,7 @@ QCoro::Task<bool> AuthController::login(QString email, QString password) {
         authLog(QStringLiteral("type=") + HttpError::kindName(e.kind()) +
                 QStringLiteral(" status=") + statusText(e.status()));
         authLog(QStringLiteral("response body=") +
-                (e.response() ? ReplyText::forLog(e.response()->body) : QStringLiteral("null")));
+                (e.response() ? JsonText::forLog(e.response()->body) : QStringLiteral("null")));
         const QString message = extractError(e);
         authLog(QStringLiteral("extracted error=\"%1\"").arg(message));
         if (self) {
@@ -195,7 +195,7 @@ QCoro::Task<bool> AuthController::refreshToken() {
             co_return false;
         }
         // A new "refresh" in the reply is not taken: the stored refresh token stays.
-        const ReplyFields reply(response.body);
+        const JsonFields reply = SignInReply::fields(response.body);
         const std::optional<QString> access = reply.text(QStringLiteral("access"));
         if (!access) {
             co_return false;
@@ -375,11 +375,11 @@ QString AuthController::extractError(const HttpError& error) {
         const QJsonObject body = error.response()->body.toObject();
         // "detail" wins even when it is empty; only a missing one lets "non_field_errors" speak.
         QJsonValue reason = body.value(QStringLiteral("detail"));
-        if (reason.isNull() || reason.isUndefined()) {
+        if (JsonText::isMissing(reason)) {
             reason = body.value(QStringLiteral("non_field_errors"));
         }
-        if (!reason.isNull() && !reason.isUndefined()) {
-            const QString message = ReplyText::of(reason);
+        if (!JsonText::isMissing(reason)) {
+            const QString message = JsonText::forMessage(reason);
             if (!message.isEmpty()) {
                 return message;
             }

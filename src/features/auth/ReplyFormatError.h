@@ -11,6 +11,12 @@ class ReplyFormatError final : public std::runtime_error {
 public:
     explicit ReplyFormatError(const QString& message)
         : std::runtime_error(message.toStdString()) {}
+
+    // A JsonFields report: the key holds something other than `expected`.
+    [[noreturn]] static void wrongType(const QString& key, const char* expected) {
+        throw ReplyFormatError(
+            QStringLiteral("reply field \"%1\" is not %2").arg(key, QString::fromLatin1(expected)));
+    }
 };
 
 } // namespace lumetra

@@ -142,7 +142,8 @@ QCoro::Task<void> HomeController::init() {
     m_statsTimer = m_deps.clock.every(kStatsPeriodMs, this, [this] {
         runDetached(loadStats(), QStringLiteral("HomeController loadStats"));
     });
-    registerHooks();
+    registerWithShutdown();
+    registerBeforeInstall();
 }
 
 void HomeController::startLocationLookup() {
@@ -159,8 +160,8 @@ void HomeController::startLocationLookup() {
     runDetached(lookup(weak_from_this(), m_deps.fetchCity), QStringLiteral("login location"));
 }
 
-void HomeController::registerHooks() {
-    // Both hooks hold the controller: they act on its last state until a new one replaces them.
+// Both hooks hold the controller: they act on its last state until a new one replaces them.
+void HomeController::registerWithShutdown() {
     const auto self = shared_from_this();
     m_deps.shutdown.registerHook(
         QStringLiteral("HomeController"), [self] { return self->m_state.isLoading; },
@@ -171,6 +172,10 @@ void HomeController::registerHooks() {
                 co_await self->clockOut();
             }
         });
+}
+
+void HomeController::registerBeforeInstall() {
+    const auto self = shared_from_this();
     BeforeInstallHook::set([self]() -> QCoro::Task<void> {
         if (isTracking(self->m_state.trackingStatus)) {
             co_await self->stopSession();

@@ -109,7 +109,8 @@ private:
     QCoro::Task<void> init();
     QCoro::Task<void> runInit();
     void startLocationLookup();
-    void registerHooks();
+    void registerWithShutdown();
+    void registerBeforeInstall();
 
     QCoro::Task<void> tryAutoStart();
 

@@ -6,7 +6,7 @@
 
 namespace lumetra {
 
-std::unique_ptr<ActiveWindowService> ActiveWindowService::forPlatform() {
+std::unique_ptr<ActiveWindowService> ActiveWindowService::create() {
     auto service = std::make_unique<ActiveWindowServiceX11>();
     if (qgetenv("XDG_SESSION_TYPE") == "wayland") {
         qInfo().noquote() << QStringLiteral(

@@ -1,12 +1,10 @@
 #include "IdleTimeReaderWin32.h"
 
-#include "platform/SystemIdleTimeReader.h"
-
 #include <stdexcept>
 
 namespace lumetra {
 
-std::unique_ptr<IdleTimeReader> makeSystemIdleTimeReader() {
+std::unique_ptr<IdleTimeReader> IdleTimeReader::create() {
     return std::make_unique<IdleTimeReaderWin32>();
 }
 

@@ -38,7 +38,7 @@ public:
     ~WindowTrackingService() override;
     Q_DISABLE_COPY_MOVE(WindowTrackingService)
 
-    // ActiveWindowService::forPlatform(), or null with one log line when no backend works.
+    // ActiveWindowService::create(), or null with one log line when no backend works.
     static std::unique_ptr<ActiveWindowService> platformServiceOrNone();
     // Lets the shutdown sequence stop the tracker and wait for a poll under way.
     void registerWithShutdown(ShutdownService& shutdown);

@@ -1,5 +1,5 @@
 #include "platform/CompositeIdleTimeReader.h"
-#include "platform/SystemIdleTimeReader.h"
+#include "platform/IdleTimeReader.h"
 #include "platform/linux/MutterIdleTimeReader.h"
 #include "platform/linux/ScreenSaverIdleTimeReader.h"
 #include "support/LogCapture.h"
@@ -230,7 +230,7 @@ private Q_SLOTS:
             QVERIFY(desktop.offerMutter());
         }
         lumetra::test::LogCapture log;
-        std::unique_ptr<IdleTimeReader> reader = lumetra::makeSystemIdleTimeReader();
+        std::unique_ptr<IdleTimeReader> reader = IdleTimeReader::create();
         lumetra::test::await(reader->initialise());
         auto* composite = dynamic_cast<CompositeIdleTimeReader*>(reader.get());
         QVERIFY(composite);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         } else {
             qunsetenv("DISPLAY");
         }
-        std::unique_ptr<IdleTimeReader> reader = lumetra::makeSystemIdleTimeReader();
+        std::unique_ptr<IdleTimeReader> reader = IdleTimeReader::create();
         const QString error = errorOf(reader->initialise());
         qputenv("DISPLAY", display);
         QCOMPARE(error, QStringLiteral("no idle-time source: "

@@ -1,15 +1,14 @@
-#include "platform/SystemIdleTimeReader.h"
-
 #include "MutterIdleTimeReader.h"
 #include "ScreenSaverIdleTimeReader.h"
 #include "X11IdleTimeReader.h"
 #include "platform/CompositeIdleTimeReader.h"
+#include "platform/IdleTimeReader.h"
 
 namespace lumetra {
 
 // The desktop's own services first: under Wayland the X server (if any) sees no input of
 // native windows, so X11 is the last resort.
-std::unique_ptr<IdleTimeReader> makeSystemIdleTimeReader() {
+std::unique_ptr<IdleTimeReader> IdleTimeReader::create() {
     std::vector<CompositeIdleTimeReader::Source> sources;
     sources.push_back({QStringLiteral("org.freedesktop.ScreenSaver"),
                        std::make_shared<ScreenSaverIdleTimeReader>()});
