@@ -68,7 +68,7 @@ private:
     static QCoro::Task<void> uploadWindowLog(WindowLogUploader& uploader, quint32 key);
     // Marks the stretch closed and sends it once.
     void startUpload(const WindowLog& record);
-    static void extendTo(ApplicationsUsedModel& log, qint64 endMs);
+    QCoro::Task<void> extend(WindowLog log, qint64 endMs);
     static QCoro::Task<void> stopIfAlive(QPointer<WindowTrackingService> tracker);
 
     LocalDatabase& m_database;
