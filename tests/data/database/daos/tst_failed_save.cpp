@@ -22,7 +22,13 @@ namespace {
 
 constexpr qint64 kNow = 1765800000000;
 
-enum class Change { SessionServerId, SessionClosed, ActivityUploaded, WindowLogUploaded };
+enum class Change {
+    SessionServerId,
+    SessionClosed,
+    ActivityUploaded,
+    WindowLogUploaded,
+    WindowLogExtended
+};
 
 // Holds every file of this process to the size it has: each append fails as on a full disk.
 class FullDisk final {
@@ -66,6 +72,7 @@ private Q_SLOTS:
         QTest::newRow("session closed") << Change::SessionClosed << "emp_sessions";
         QTest::newRow("screenshot uploaded") << Change::ActivityUploaded << "emp_activities";
         QTest::newRow("window log uploaded") << Change::WindowLogUploaded << "applications_used";
+        QTest::newRow("window log extended") << Change::WindowLogExtended << "applications_used";
     }
 
     void changeThatCannotBeWrittenLeavesMemoryAndDiskAsTheyWere() {
@@ -151,7 +158,8 @@ private:
             a->createdAtMs = kNow;
             return await(activities().insertActivity(a));
         }
-        case Change::WindowLogUploaded: {
+        case Change::WindowLogUploaded:
+        case Change::WindowLogExtended: {
             auto w = std::make_shared<ApplicationsUsedModel>();
             w->member = QStringLiteral("emp-1");
             w->appTitle = QStringLiteral("editor");
@@ -172,6 +180,8 @@ private:
             return sessions().closeSession(key, QDateTime::fromMSecsSinceEpoch(kNow + 90000));
         case Change::ActivityUploaded:
             return activities().markSynced(key);
+        case Change::WindowLogExtended:
+            return logs().extendTo(key, kNow + 61000);
         case Change::WindowLogUploaded:
             break;
         }
@@ -186,6 +196,7 @@ private:
         case Change::ActivityUploaded:
             return activities().box().get(key);
         case Change::WindowLogUploaded:
+        case Change::WindowLogExtended:
             break;
         }
         return logs().box().get(key);
@@ -205,6 +216,10 @@ private:
         }
         case Change::ActivityUploaded:
             return QString::number(activities().box().get(key)->synced);
+        case Change::WindowLogExtended: {
+            const auto w = logs().box().get(key);
+            return QStringLiteral("%1/%2").arg(w->endTimeMs.value_or(-1)).arg(w->durationSeconds);
+        }
         case Change::WindowLogUploaded:
             break;
         }
