@@ -4,7 +4,7 @@
 #include "core/config/AppConfig.h"
 #include "core/utils/Detached.h"
 #include "features/common/LogoPixmap.h"
-#include "features/common/Spinner.h"
+#include "core/ui/Spinner.h"
 #include "features/common/ThemeTokens.h"
 
 #include <QEvent>

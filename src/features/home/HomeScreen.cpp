@@ -3,7 +3,7 @@
 #include "HomeControllerHandle.h"
 #include "core/ui/DialogHost.h"
 #include "core/utils/Detached.h"
-#include "features/common/Spinner.h"
+#include "core/ui/Spinner.h"
 #include "widgets/ClockOutDialog.h"
 #include "widgets/HomePalette.h"
 #include "widgets/LeftPanel.h"

@@ -5,7 +5,7 @@
 #include "core/utils/ErrorText.h"
 #include "features/auth/AuthController.h"
 #include "features/common/LogoPixmap.h"
-#include "features/common/Spinner.h"
+#include "core/ui/Spinner.h"
 #include "features/common/ThemeTokens.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "ClosingDialog.h"
 
-#include "BusySpinner.h"
+#include "core/ui/Spinner.h"
 #include "ShutdownService.h"
 
 #include <QKeyEvent>
@@ -35,7 +35,8 @@ ClosingDialog::ClosingDialog(ShutdownService& shutdown, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
 
-    auto* spinner = new BusySpinner(kAccent, this);
+    auto* spinner = new Spinner(kAccent, 40, this);
+    spinner->setStrokeWidth(4);
     spinner->setObjectName(QStringLiteral("closingProgress"));
     QLabel* title = centredLabel(QStringLiteral("Closing Lumetra Time Tracking Agent"),
                                  QStringLiteral("closingTitle"), this);

@@ -1,6 +1,7 @@
 #include "InstallingDialog.h"
 
-#include "UpdateSpinner.h"
+#include "UpdatePalette.h"
+#include "core/ui/Spinner.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,7 +13,10 @@ InstallingDialog::InstallingDialog(QWidget* parent)
     : UpdateDialogFrame(parent) {
     setProperty("dialogKind", QStringLiteral("installing"));
     setFocusPolicy(Qt::StrongFocus);
-    column()->addWidget(new UpdateSpinner(56, 5, this), 0, Qt::AlignHCenter);
+    auto* spinner = new Spinner(update_palette::accent(), 56, this);
+    spinner->setStrokeWidth(5);
+    spinner->setObjectName(QStringLiteral("progressIndicator"));
+    column()->addWidget(spinner, 0, Qt::AlignHCenter);
     column()->addWidget(title(QStringLiteral("Installing Update")));
     column()->addWidget(
         message(QStringLiteral("The installer is running. This app will close automatically when "

@@ -1,6 +1,7 @@
 #include "LoadingDialog.h"
 
-#include "UpdateSpinner.h"
+#include "UpdatePalette.h"
+#include "core/ui/Spinner.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,7 +12,10 @@ LoadingDialog::LoadingDialog(const QString& text, QWidget* parent)
     : UpdateDialogFrame(parent) {
     setObjectName(QStringLiteral("updateDialog"));
     setProperty("dialogKind", QStringLiteral("loading"));
-    column()->addWidget(new UpdateSpinner(44, 4, this), 0, Qt::AlignHCenter);
+    auto* spinner = new Spinner(update_palette::accent(), 44, this);
+    spinner->setStrokeWidth(4);
+    spinner->setObjectName(QStringLiteral("progressIndicator"));
+    column()->addWidget(spinner, 0, Qt::AlignHCenter);
     column()->addWidget(message(text, false));
 }
 

@@ -2,7 +2,7 @@
 
 #include "HomePalette.h"
 #include "VectorIcon.h"
-#include "features/common/Spinner.h"
+#include "core/ui/Spinner.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -5,7 +5,7 @@
 #include "ProjectDropdown.h"
 #include "RefreshProjectsButton.h"
 #include "TaskListWidget.h"
-#include "features/common/Spinner.h"
+#include "core/ui/Spinner.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -20,6 +20,8 @@ public:
     bool isTurning() const { return m_turn.state() == QAbstractAnimation::Running; }
     // The home screen stops it while its window is minimised.
     void setPaused(bool paused);
+    // A dialog's spinner draws a thinner arc than the default eighth of its diameter.
+    void setStrokeWidth(qreal width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,6 +31,7 @@ protected:
 private:
     QColor m_colour;
     int m_diameter;
+    qreal m_stroke = 0;
     QVariantAnimation m_turn;
     bool m_paused = false;
 

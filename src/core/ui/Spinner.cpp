@@ -31,13 +31,18 @@ Spinner::~Spinner() = default;
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal width = qMax(2.0, m_diameter / 8.0);
+    const qreal width = m_stroke > 0 ? m_stroke : qMax(2.0, m_diameter / 8.0);
     QPen pen(m_colour, width);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
     const int start = -m_turn.currentValue().toInt();
     painter.drawArc(box, start * 16, kArcDegrees * 16);
+}
+
+void Spinner::setStrokeWidth(qreal width) {
+    m_stroke = width;
+    update();
 }
 
 void Spinner::setPaused(bool paused) {
