@@ -2,9 +2,9 @@
 
 #include "AuthController.h"
 #include "core/config/AppConfig.h"
+#include "core/ui/Spinner.h"
 #include "core/utils/Detached.h"
 #include "features/common/LogoPixmap.h"
-#include "core/ui/Spinner.h"
 #include "features/common/ThemeTokens.h"
 
 #include <QEvent>

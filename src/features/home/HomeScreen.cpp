@@ -2,8 +2,8 @@
 
 #include "HomeControllerHandle.h"
 #include "core/ui/DialogHost.h"
-#include "core/utils/Detached.h"
 #include "core/ui/Spinner.h"
+#include "core/utils/Detached.h"
 #include "widgets/ClockOutDialog.h"
 #include "widgets/HomePalette.h"
 #include "widgets/LeftPanel.h"

@@ -1,11 +1,11 @@
 #include "SplashScreen.h"
 
 #include "core/Clock.h"
+#include "core/ui/Spinner.h"
 #include "core/utils/Detached.h"
 #include "core/utils/ErrorText.h"
 #include "features/auth/AuthController.h"
 #include "features/common/LogoPixmap.h"
-#include "core/ui/Spinner.h"
 #include "features/common/ThemeTokens.h"
 
 #include <QDebug>

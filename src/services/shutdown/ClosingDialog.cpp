@@ -1,7 +1,7 @@
 #include "ClosingDialog.h"
 
-#include "core/ui/Spinner.h"
 #include "ShutdownService.h"
+#include "core/ui/Spinner.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "core/config/AppConfig.h"
-#include "features/auth/LoginScreen.h"
 #include "core/ui/Spinner.h"
+#include "features/auth/LoginScreen.h"
 #include "support/AuthFixture.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 // The home screen's views, each fed a state directly: what they show and what they call.
-#include "core/utils/PlatformUtils.h"
 #include "core/ui/Spinner.h"
+#include "core/utils/PlatformUtils.h"
 #include "features/home/widgets/ActionButton.h"
 #include "features/home/widgets/AutoStartSwitch.h"
 #include "features/home/widgets/HomePalette.h"
