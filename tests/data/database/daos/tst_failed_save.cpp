@@ -114,8 +114,11 @@ private Q_SLOTS:
         const auto record = sessions().getSessionById(key);
         auto first = sessions().setServerSessionId(key, QStringLiteral("77"));
         auto second = sessions().closeSession(key, QDateTime::fromMSecsSinceEpoch(kNow + 60000));
-        QVERIFY(!record->serverSessionId); // nothing shows before it is on disk
+        // A write the worker finished before it was awaited shows at once; the later change never
+        // shows without the earlier one, whichever of them resumes first.
+        QVERIFY(!record->endTimeMs || record->serverSessionId);
         await(std::move(first));
+        QVERIFY(!record->endTimeMs || record->serverSessionId);
         await(std::move(second));
         QCOMPARE(record->serverSessionId, std::optional<QString>(QStringLiteral("77")));
         QCOMPARE(record->durationSeconds, 60);
