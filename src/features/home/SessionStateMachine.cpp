@@ -48,20 +48,17 @@ SessionStateMachine::~SessionStateMachine() {
 // ---- state ----------------------------------------------------------------------------------
 
 void SessionStateMachine::stateWritten() {
-    syncFlash();
-    if (m_deps.sessionStateChanged) {
-        m_deps.sessionStateChanged(state().trackingStatus == TrackingStatus::running,
-                                   isTracking(state().trackingStatus));
-    }
-}
-
-void SessionStateMachine::syncFlash() {
+    // The one-second tick rewrites the state too; the taskbar and the desktop hear only a new
+    // status.
     const TrackingStatus status = state().trackingStatus;
-    if (m_lastFlashStatus == status) {
+    if (m_lastStatus == status) {
         return;
     }
-    m_lastFlashStatus = status;
+    m_lastStatus = status;
     m_deps.taskbar.flash(status == TrackingStatus::stopped);
+    if (m_deps.sessionStateChanged) {
+        m_deps.sessionStateChanged(status == TrackingStatus::running, isTracking(status));
+    }
 }
 
 std::optional<TrackingStatus> SessionStateMachine::openSession() const {

@@ -88,7 +88,6 @@ private:
     const HomeState& state() const { return m_deps.state.current(); }
     bool isMounted() const { return m_deps.state.isMounted(); }
     void publish(const HomeStateChange& change) { m_deps.state.change(change); }
-    void syncFlash();
 
     QCoro::Task<void> recoverLeftOpenSessions();
     // The body runs under the guard and does the local work; the server reports it queued run
@@ -142,7 +141,7 @@ private:
     std::optional<quint32> m_breakSessionLocalId;
     std::optional<quint32> m_idleSessionLocalId;
     std::optional<QString> m_loginLocation;
-    std::optional<TrackingStatus> m_lastFlashStatus;
+    std::optional<TrackingStatus> m_lastStatus;
     bool m_transitionInProgress = false;
     std::vector<std::function<QCoro::Task<void>()>> m_afterTransition;
     SyncRequest m_syncRequest = SyncRequest::none;
