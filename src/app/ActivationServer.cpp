@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
@@ -13,8 +14,9 @@
 
 namespace lumetra {
 
-ActivationServer::ActivationServer(QObject* parent)
-    : QObject(parent) {
+ActivationServer::ActivationServer(Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &ActivationServer::acceptConnections);
 }
@@ -63,7 +65,18 @@ QString ActivationServer::nameForStore(const QString& storeFolder) {
 void ActivationServer::acceptConnections() {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const QPointer<QLocalSocket> silent(socket);
+        // Cancelled with the socket, its context.
+        m_clock.singleShot(kSilenceLimitMs, socket, [silent] {
+            if (silent && silent->state() == QLocalSocket::ConnectedState) {
+                silent->abort();
+            }
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine() && socket->bytesAvailable() >= kMaxRequestBytes) {
+                socket->abort();
+                return;
+            }
             while (socket->canReadLine()) {
                 if (socket->readLine() != kRequest) {
                     socket->abort();

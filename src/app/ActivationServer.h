@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <QLocalServer>
 #include <QObject>
 
@@ -14,9 +16,15 @@ public:
     static constexpr auto kRequest = "activate\n";
     static constexpr auto kReply = "activated\n";
 
+    // A peer that sends more than the request's line, or nothing for this long, is dropped:
+    // the socket is the user's own, but a stuck peer must not hold the agent's memory or
+    // connections.
+    static constexpr qint64 kMaxRequestBytes = 64;
+    static constexpr qint64 kSilenceLimitMs = 5'000;
+
     enum class Listen { Listening, HeldByAnother, Failed };
 
-    explicit ActivationServer(QObject* parent = nullptr);
+    explicit ActivationServer(Clock& clock, QObject* parent = nullptr);
     ~ActivationServer() override;
 
     // Takes the name unless another start holds it. The name is guarded by a lock file beside
@@ -36,6 +44,7 @@ Q_SIGNALS:
 private:
     void acceptConnections();
 
+    Clock& m_clock;
     QLocalServer m_server;
     int m_nameLock = -1;
 };

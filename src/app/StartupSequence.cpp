@@ -126,7 +126,7 @@ QCoro::Task<std::optional<int>> StartupSequence::handleStoreFailure(StoreError e
 }
 
 void StartupSequence::listenForActivation() {
-    m_activation = std::make_unique<ActivationServer>();
+    m_activation = std::make_unique<ActivationServer>(m_clock);
     connect(m_activation.get(), &ActivationServer::activationRequested, this, [this] {
         if (m_window) {
             m_window->bringToFront();

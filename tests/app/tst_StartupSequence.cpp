@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -348,9 +349,46 @@ private Q_SLOTS:
         QVERIFY(!h.run().has_value());
         QVERIFY(QFileInfo(name).exists());
         // A name in use stays with its holder.
-        ActivationServer other;
+        ActivationServer other(h.clock);
         QCOMPARE(other.listen(name), ActivationServer::Listen::HeldByAnother);
         QVERIFY(QFileInfo(name).exists());
+    }
+
+    // A peer gets its answer to the one request line; one that sends more, or nothing, is
+    // dropped instead of held.
+    void activationSocketDropsPeersThatDoNotAsk_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("request") << QByteArray(ActivationServer::kRequest) << true;
+        QTest::newRow("silent") << QByteArray() << false;
+        QTest::newRow("endless line")
+            << QByteArray(ActivationServer::kMaxRequestBytes * 4, 'a') << false;
+        QTest::newRow("other line") << QByteArray("open /etc/passwd\n") << false;
+    }
+    void activationSocketDropsPeersThatDoNotAsk() {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, answered);
+        QTemporaryDir dir;
+        VirtualClock clock(0);
+        ActivationServer server(clock);
+        int requests = 0;
+        connect(&server, &ActivationServer::activationRequested, this, [&] { ++requests; });
+        const QString name = dir.filePath(QStringLiteral("activation"));
+        QCOMPARE(server.listen(name), ActivationServer::Listen::Listening);
+
+        QLocalSocket peer;
+        peer.connectToServer(name);
+        QVERIFY(peer.waitForConnected(5'000));
+        if (!sent.isEmpty()) {
+            peer.write(sent);
+            QVERIFY(peer.waitForBytesWritten(5'000));
+        }
+        // Let the server read what came before the silence limit passes.
+        QTest::qWait(100);
+        clock.advance(ActivationServer::kSilenceLimitMs);
+        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(requests, answered ? 1 : 0);
+        QCOMPARE(peer.readAll(), answered ? QByteArray(ActivationServer::kReply) : QByteArray());
     }
 
     void laterStepFailureIsShown() {

@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace lumetra::e2e {
 
@@ -18,12 +19,27 @@ public:
         QString update;
     };
 
-    explicit AgentProcess(Servers servers);
+    // Started by the demo's run script, which also runs the fake servers, as a person does.
+    struct RunScript {
+        QString script;
+        QString serversProgram;
+        QString stateFile;
+        QStringList serverArguments;
+    };
+
+    explicit AgentProcess(Servers servers, std::optional<RunScript> runScript = std::nullopt);
     ~AgentProcess();
     Q_DISABLE_COPY_MOVE(AgentProcess)
 
     bool start();
-    qint64 processId() const { return m_process.processId(); }
+    // The agent's own process, also when a run script started it (0 until it is there).
+    qint64 processId();
+    // Sent to the process group of the program started, as a terminal's Ctrl+C is.
+    bool signalGroup(int number);
+    // Whether a process of this id runs.
+    static bool exists(qint64 pid);
+    // The children of the program started, by process id.
+    QList<qint64> children() const;
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     // Everything it has logged so far.
     QString log();
@@ -40,6 +56,8 @@ public:
 
 private:
     Servers m_servers;
+    std::optional<RunScript> m_runScript;
+    qint64 m_agentPid = 0;
     QTemporaryDir m_home;
     QProcess m_process;
     QString m_log;

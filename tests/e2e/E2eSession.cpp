@@ -5,6 +5,7 @@
 #include "support/TestCoro.h"
 
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 namespace lumetra::e2e {
@@ -45,7 +46,44 @@ bool E2eSession::clearKeyring() {
     return true;
 }
 
-bool E2eSession::begin() {
+bool E2eSession::startServers(Launch launch) {
+    if (launch == Launch::direct) {
+        if (!m_servers.start()) {
+            return fail(m_servers.errorText());
+        }
+        m_agent = std::make_unique<AgentProcess>(
+            AgentProcess::Servers{m_servers.apiUrl(), m_servers.accountUrl(),
+                                  m_servers.geolocationUrl(), m_servers.updateUrl()});
+        return true;
+    }
+    // Ports free a moment ago: the script's servers take them right after.
+    QHash<QString, QString> urls;
+    QStringList arguments;
+    for (const char* role : {"account", "api", "geolocation", "update"}) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost)) {
+            return fail(QStringLiteral("no free port on 127.0.0.1"));
+        }
+        const QString port = QString::number(probe.serverPort());
+        urls.insert(QLatin1StringView(role), QStringLiteral("http://127.0.0.1:") + port);
+        const QString option = QLatin1StringView(role) == QLatin1StringView("geolocation")
+                                   ? QStringLiteral("--geo-port")
+                                   : QStringLiteral("--%1-port").arg(QLatin1StringView(role));
+        arguments << option << port;
+    }
+    // An update feed with nothing new, so no update dialog covers the screens.
+    arguments << QStringLiteral("--update-fault") << QStringLiteral("no-content");
+    m_servers.runElsewhere(urls);
+    m_agent = std::make_unique<AgentProcess>(
+        AgentProcess::Servers{m_servers.apiUrl(), m_servers.accountUrl(),
+                              m_servers.geolocationUrl(), m_servers.updateUrl()},
+        AgentProcess::RunScript{QStringLiteral(LUMETRA_RUN_DEMO_SCRIPT),
+                                QStringLiteral(LUMETRA_FAKE_SERVERS_PATH), m_servers.stateFile(),
+                                arguments});
+    return true;
+}
+
+bool E2eSession::begin(Launch launch) {
     if (!m_dir.isValid()) {
         return fail(QStringLiteral("no temporary folder"));
     }
@@ -65,12 +103,9 @@ bool E2eSession::begin() {
     if (!clearKeyring()) {
         return false;
     }
-    if (!m_servers.start()) {
-        return fail(m_servers.errorText());
+    if (!startServers(launch)) {
+        return false;
     }
-    m_agent = std::make_unique<AgentProcess>(
-        AgentProcess::Servers{m_servers.apiUrl(), m_servers.accountUrl(),
-                              m_servers.geolocationUrl(), m_servers.updateUrl()});
     if (!m_agent->start()) {
         return fail(QStringLiteral("agent did not start: ") + m_agent->errorText());
     }

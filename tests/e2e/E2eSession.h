@@ -23,8 +23,15 @@ public:
     ~E2eSession();
     Q_DISABLE_COPY_MOVE(E2eSession)
 
+    enum class Launch {
+        // The servers and the agent started by the test.
+        direct,
+        // Both started by the demo's run script, on ports the test chose.
+        runScript,
+    };
+
     // Window manager, servers, agent, and the agent on the accessibility bus.
-    bool begin();
+    bool begin(Launch launch = Launch::direct);
 
     bool signIn();
     // Opens the project list with the pointer and clicks the project, as a person would.
@@ -56,6 +63,7 @@ public:
 
 private:
     bool fail(const QString& why);
+    bool startServers(Launch launch);
     // The agent's sign-in as the test session's keyring keeps it.
     bool clearKeyring();
 

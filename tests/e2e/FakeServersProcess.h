@@ -18,9 +18,13 @@ public:
     // Starts the program and waits for its addresses; false with errorText() when it does not
     // come up.
     bool start();
+    // Run by another program (the demo's run script) at these addresses; this side then only
+    // reads the state file.
+    void runElsewhere(QHash<QString, QString> urls) { m_urls = std::move(urls); }
     // SIGTERM, then waits: the program saves its state on the way out.
     bool stop();
 
+    QString stateFile() const { return m_stateFile; }
     QString apiUrl() const { return m_urls.value(QStringLiteral("api")); }
     QString accountUrl() const { return m_urls.value(QStringLiteral("account")); }
     QString geolocationUrl() const { return m_urls.value(QStringLiteral("geolocation")); }

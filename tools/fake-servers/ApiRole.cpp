@@ -4,6 +4,7 @@
 #include "FakeServerConfig.h"
 #include "ServerState.h"
 #include "TokenStore.h"
+#include "WebPages.h"
 #include "WirePaths.h"
 #include "core/Clock.h"
 
@@ -52,6 +53,15 @@ FakeReply ApiRole::handle(const FakeRequest& request, const RequestContext& cont
         page.body = DayReportPage::render(m_state, m_config.company);
         page.contentType = "text/html; charset=utf-8";
         return page;
+    }
+    if (request.method == kGet) {
+        // The web site shares the API server's address in the demo.
+        if (std::optional<QByteArray> html = WebPages::page(request.path)) {
+            FakeReply page;
+            page.body = std::move(*html);
+            page.contentType = "text/html; charset=utf-8";
+            return page;
+        }
     }
     const auto route = routes().constFind(request.path);
     if (route == routes().constEnd()) {
@@ -208,13 +218,19 @@ QJsonValue ApiRole::taskFromSession(const FakeSession& session) const {
     if (session.taskId().isEmpty()) {
         return QJsonValue::Null;
     }
+    // The agent names the task by its number; the server lists the task it points at.
+    bool isNumber = false;
+    const qint64 number = session.taskId().toLongLong(&isNumber);
+    const QJsonValue id = isNumber ? QJsonValue(number) : QJsonValue(session.taskId());
     if (!m_config.sessionListTaskAsObject) {
-        return session.taskId();
+        return id;
     }
-    QJsonObject task{{QStringLiteral("task_id"), session.taskId()}};
+    QJsonObject task{{QStringLiteral("id"), id},
+                     {QStringLiteral("task_id"), QStringLiteral("T%1").arg(session.taskId())}};
     for (const QJsonValue& project : m_config.company.projects) {
         for (const QJsonValue& known : project[QStringLiteral("tasks")].toArray()) {
-            if (QString::number(known[QStringLiteral("id")].toInteger()) == session.taskId()) {
+            if (isNumber && known[QStringLiteral("id")].toInteger() == number) {
+                task.insert(QStringLiteral("task_id"), known[QStringLiteral("task_id")]);
                 task.insert(QStringLiteral("title"), known[QStringLiteral("title")]);
             }
         }

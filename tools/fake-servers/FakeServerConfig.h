@@ -26,8 +26,9 @@ struct FakeServerConfig {
     FakeCompany company = FakeCompany::demo();
     qint64 accessTokenLifetimeMs = 15 * 60 * 1000;
     SessionIdKey sessionIdKey = SessionIdKey::SessionId;
-    // The session list gives "task_id" as {"task_id": ...} instead of the text received.
-    bool sessionListTaskAsObject = false;
+    // The session list gives "task_id" as the server keeps it, the task itself: {"id": 4201,
+    // "task_id": "WEB-201", "title": ...}; false gives the bare number instead.
+    bool sessionListTaskAsObject = true;
     GeoAnswer geo;
     UpdateFeed update;
     // Reads token expiry and "received at" times and paces a trickle; the system clock when

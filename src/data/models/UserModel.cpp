@@ -18,10 +18,6 @@ std::optional<QString> optionalText(const QJsonObject& json, const QString& key)
     return value.toString();
 }
 
-QString textOrNull(const std::optional<QString>& text) {
-    return text ? *text : QStringLiteral("null");
-}
-
 } // namespace
 
 QJsonObject UserModel::toJson() const {
@@ -48,13 +44,6 @@ UserModel UserModel::fromJson(const QJsonObject& json) {
         .organizationId = optionalText(json, QStringLiteral("organizationId")),
         .avatarUrl = optionalText(json, QStringLiteral("avatarUrl")),
     };
-}
-
-QString UserModel::toString() const {
-    return QStringLiteral("UserModel(employeeId: %1, email: %2, fullName: %3, accessToken: %4, "
-                          "refreshToken: %5, apiKey: %6, organizationId: %7, avatarUrl: %8)")
-        .arg(employeeId, email, fullName, accessToken, textOrNull(refreshToken), textOrNull(apiKey),
-             textOrNull(organizationId), textOrNull(avatarUrl));
 }
 
 } // namespace lumetra

@@ -22,9 +22,6 @@ struct UserModel final {
     // Keys "employeeId" … "avatarUrl"; none as null.
     QJsonObject toJson() const;
     static UserModel fromJson(const QJsonObject& json);
-    // "UserModel(employeeId: 7, email: …, …, avatarUrl: null)". Carries the tokens: for
-    // debugging by hand, never for a log line.
-    QString toString() const;
 };
 
 } // namespace lumetra

@@ -1,5 +1,7 @@
 #include "HomeControllerText.h"
 
+#include "core/utils/LogText.h"
+
 #include <QDebug>
 
 namespace lumetra::home {
@@ -15,7 +17,8 @@ QString logTime(const QDateTime& time) {
 }
 
 QString orNull(const std::optional<QString>& value) {
-    return value ? *value : QStringLiteral("null");
+    // Task and project ids come from the server: nothing in them may start a line of ours.
+    return value ? LogText::escaped(*value) : QStringLiteral("null");
 }
 
 QString orNull(const std::optional<quint32>& value) {

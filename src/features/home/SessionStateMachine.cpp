@@ -2,6 +2,7 @@
 
 #include "HomeControllerText.h"
 #include "core/utils/Detached.h"
+#include "core/utils/LogText.h"
 #include "data/database/LocalDatabase.h"
 #include "platform/TaskbarFlasher.h"
 #include "services/idle/SleepNotice.h"
@@ -27,7 +28,16 @@ const QString kIdleUnavailable = QStringLiteral("Idle detection is unavailable o
 
 SessionStateMachine::SessionStateMachine(SessionStateMachineDependencies dependencies)
     : m_deps(std::move(dependencies))
-    , m_sessions(m_deps.database) {
+    , m_sessions(m_deps.database)
+    , m_reports({.reportStart =
+                     [&reporter = m_deps.reporter](quint32 key, std::optional<QString> location) {
+                         return reporter.reportStart(key, std::move(location));
+                     },
+                 .reportEnd =
+                     [&reporter = m_deps.reporter](quint32 key, std::optional<QString> location) {
+                         return reporter.reportEnd(key, std::move(location));
+                     },
+                 .sync = m_deps.sync}) {
     m_idleService = std::make_unique<IdleDetectionService>(
         m_deps.clock, m_deps.makeIdleReader, m_deps.notifications,
         [this](IdleState state) { handleIdleState(state); });
@@ -91,7 +101,7 @@ QCoro::Task<void> SessionStateMachine::recoverLeftOpenSessions() {
         const QDateTime end = QDateTime::fromMSecsSinceEpoch(endMs);
         log(QStringLiteral("[Session] RECOVERED %1 | localId: %2 | left open by an earlier run | "
                            "closed at: %3")
-                .arg(session->sessionType, QString::number(*key), logTime(end)));
+                .arg(LogText::escaped(session->sessionType), QString::number(*key), logTime(end)));
         co_await m_sessions.closeSession(*key, end);
     }
 }
@@ -120,66 +130,32 @@ QCoro::Task<void> SessionStateMachine::guardedTransition(std::function<QCoro::Ta
         failure = std::current_exception();
     }
     m_transitionInProgress = false;
-    // The server hears about it after the guard: a slow server never swallows the next click.
-    // Each report marks its session at once, in queue order, so an end waits for its start.
-    std::vector<QCoro::Task<void>> reports;
-    for (const auto& report : std::exchange(m_afterTransition, {})) {
-        reports.push_back(report());
-    }
-    // One synchroniser run after the reports have marked their sessions, so it leaves them be.
-    const SyncRequest sync = std::exchange(m_syncRequest, SyncRequest::none);
-    if (sync == SyncRequest::awaited && awaitReports && !failure) {
-        reports.push_back(m_deps.sync.syncNow());
-    } else if (sync != SyncRequest::none) {
-        runDetached(m_deps.sync.syncNow(), QStringLiteral("SyncService.syncNow"));
-    }
-    if (!awaitReports || failure) {
-        for (QCoro::Task<void>& report : reports) {
-            runDetached(std::move(report), QStringLiteral("session report"));
-        }
-    } else {
-        for (QCoro::Task<void>& report : reports) {
-            co_await std::move(report);
-        }
-    }
+    co_await m_reports.release(awaitReports, failure != nullptr);
     if (failure) {
         std::rethrow_exception(failure);
     }
 }
 
-void SessionStateMachine::afterTransition(std::function<QCoro::Task<void>()> report) {
-    m_afterTransition.push_back(std::move(report));
-}
-
-void SessionStateMachine::requestSync(SyncRequest request) {
-    m_syncRequest = std::max(m_syncRequest, request);
-}
-
 void SessionStateMachine::queueStartReport(quint32 key, bool work) {
-    SessionReporter& reporter = m_deps.reporter;
+    if (!work) {
+        m_reports.queueStart(key, m_loginLocation);
+        return;
+    }
+    // Later screenshots of this work session go up at once.
     std::weak_ptr<const void> owner = m_deps.owner();
     QPointer<SessionStateMachine> machine(this);
-    afterTransition([&reporter, owner, machine, key, work, location = m_loginLocation] {
-        return reportStartOf(reporter, owner, machine, key, work, location);
+    m_reports.queueStart(key, m_loginLocation, [owner, machine, key] {
+        // One read of the guarded pointer: the optimiser cannot see that two reads agree.
+        const auto held = owner.lock();
+        SessionStateMachine* const self = machine.data();
+        if (!held || self == nullptr || !self->isMounted() || self->m_workSessionLocalId != key) {
+            return;
+        }
+        if (const SessionsDao::Session record = self->m_sessions.getSessionById(key);
+            record && record->serverSessionId) {
+            self->m_deps.screenshots.setServerSessionId(record->serverSessionId);
+        }
     });
-}
-
-QCoro::Task<void> SessionStateMachine::reportStartOf(SessionReporter& reporter,
-                                                     std::weak_ptr<const void> owner,
-                                                     QPointer<SessionStateMachine> machine,
-                                                     quint32 key, bool work,
-                                                     std::optional<QString> location) {
-    co_await reporter.reportStart(key, location);
-    // Later screenshots of this work session go up at once.
-    const auto held = owner.lock();
-    if (!work || !held || !machine || !machine->isMounted() ||
-        machine->m_workSessionLocalId != key) {
-        co_return;
-    }
-    if (const SessionsDao::Session record = machine->m_sessions.getSessionById(key);
-        record && record->serverSessionId) {
-        machine->m_deps.screenshots.setServerSessionId(record->serverSessionId);
-    }
 }
 
 QCoro::Task<void> SessionStateMachine::startTask(TaskModel task) {
@@ -285,8 +261,10 @@ QCoro::Task<void> SessionStateMachine::startWorkSession() {
         m_deps.screenshots.start(
             who, key,
             [owner, machine](const QString& thumbnail) {
-                if (const auto held = owner.lock(); held && machine && machine->isMounted()) {
-                    machine->publish({.latestScreenshotBase64 = thumbnail});
+                const auto held = owner.lock();
+                SessionStateMachine* const self = machine.data();
+                if (held && self != nullptr && self->isMounted()) {
+                    self->publish({.latestScreenshotBase64 = thumbnail});
                 }
             },
             record->serverSessionId, state().currentTaskId);
@@ -369,7 +347,7 @@ QCoro::Task<void> SessionStateMachine::startBreak() {
                      logTime(QDateTime::fromMSecsSinceEpoch(nowMs))));
         queueStartReport(key, false);
     }
-    requestSync(SyncRequest::detached);
+    m_reports.requestSync(SessionReportQueue::SyncRequest::detached);
 
     startElapsedTimer(TrackingStatus::onBreak);
     if (isMounted()) {
@@ -455,7 +433,7 @@ QCoro::Task<void> SessionStateMachine::stopSessionImpl() {
                  .elapsedSeconds = 0,
                  .clearActiveTask = true});
     }
-    requestSync(SyncRequest::awaited);
+    m_reports.requestSync(SessionReportQueue::SyncRequest::awaited);
 }
 
 // ---- records and the server -------------------------------------------------------------------
@@ -477,11 +455,9 @@ QCoro::Task<void> SessionStateMachine::endRecord(std::optional<quint32>& localId
                  logTime(now)));
     localId.reset();
     co_await m_sessions.closeSession(key, now);
-    SessionReporter& reporter = m_deps.reporter;
-    afterTransition(
-        [&reporter, key, location = m_loginLocation] { return reporter.reportEnd(key, location); });
+    m_reports.queueEnd(key, m_loginLocation);
     if (withSync) {
-        requestSync(SyncRequest::detached);
+        m_reports.requestSync(SessionReportQueue::SyncRequest::detached);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HomeStateAccess.h"
+#include "SessionReportQueue.h"
 #include "TrackingStatus.h"
 #include "core/Clock.h"
 #include "data/database/daos/SessionsDao.h"
@@ -94,17 +95,7 @@ private:
     // after the guard is released. awaitReports: whether the caller waits for them.
     QCoro::Task<void> guardedTransition(std::function<QCoro::Task<void>()> body,
                                         bool awaitReports = true);
-    // Queued for when the guard is released: a report to the server or a sync request.
-    void afterTransition(std::function<QCoro::Task<void>()> report);
     void queueStartReport(quint32 key, bool work);
-    // A synchroniser run after the transition's reports; awaited only where stopping waits for it.
-    enum class SyncRequest { none, detached, awaited };
-    void requestSync(SyncRequest request);
-    // Free of the machine's lifetime: it may be gone when the server answers.
-    static QCoro::Task<void> reportStartOf(SessionReporter& reporter,
-                                           std::weak_ptr<const void> owner,
-                                           QPointer<SessionStateMachine> machine, quint32 key,
-                                           bool work, std::optional<QString> location);
 
     QCoro::Task<void> startTaskImpl(TaskModel task);
     QCoro::Task<void> startWorkSession();
@@ -134,6 +125,7 @@ private:
 
     SessionStateMachineDependencies m_deps;
     SessionsDao m_sessions;
+    SessionReportQueue m_reports;
     std::unique_ptr<IdleDetectionService> m_idleService;
     TimerHandle m_elapsedTimer;
     TimerHandle m_heartbeatTimer;
@@ -143,8 +135,6 @@ private:
     std::optional<QString> m_loginLocation;
     std::optional<TrackingStatus> m_lastStatus;
     bool m_transitionInProgress = false;
-    std::vector<std::function<QCoro::Task<void>()>> m_afterTransition;
-    SyncRequest m_syncRequest = SyncRequest::none;
     bool m_idleUnavailableLogged = false;
 };
 

@@ -1,12 +1,37 @@
 #include "Preferences.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace lumetra {
 
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// The city and the task the employee works on are theirs: the file is made private before the
+// first value reaches it, and every rewrite keeps the permissions of the file it replaces.
+QString privateFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        file.open(QIODevice::WriteOnly, kOwnerOnly);
+    } else if (file.permissions() & kOthers) {
+        file.setPermissions(kOwnerOnly);
+    }
+    return path;
+}
+
+} // namespace
+
 Preferences::Preferences(const QString& filePath)
-    : m_settings(filePath, QSettings::IniFormat) {}
+    : m_settings(privateFile(filePath), QSettings::IniFormat) {}
 
 QString Preferences::defaultFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +

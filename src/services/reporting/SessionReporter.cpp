@@ -3,6 +3,7 @@
 #include "ServerSessionIds.h"
 #include "core/utils/ErrorText.h"
 #include "core/utils/JsonText.h"
+#include "core/utils/LogText.h"
 #include "data/api/HttpError.h"
 #include "data/api/endpoints/SessionApi.h"
 #include "data/api/endpoints/WireBodies.h"
@@ -133,7 +134,7 @@ QCoro::Task<void> SessionReporter::reportEnd(quint32 key, std::optional<QString>
             co_await ensureOnServer(s, key, endpoint, loginLocation, Voice::controllerQuiet);
         co_await endOnServer(s, key, endpoint, serverId);
         say(QStringLiteral("[Session] PUT end_time OK    | localId=%1 | serverId=%2")
-                .arg(QString::number(key), serverId));
+                .arg(QString::number(key), LogText::escaped(serverId)));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -191,6 +192,30 @@ QCoro::Task<void> SessionReporter::syncSession(quint32 key) {
     }
 }
 
+bool SessionReporter::mayBeOnServer(quint32 key, Voice voice) const {
+    if (m_unknownCreates.contains(key)) {
+        return true;
+    }
+    if (m_knownAbsent.contains(key)) {
+        return false;
+    }
+    // The controller's first report of a session it has just written cannot have been sent
+    // before; any other record may have been created by an earlier run that got no answer.
+    return voice != Voice::controller;
+}
+
+void SessionReporter::markOutcomeUnknown(quint32 key) {
+    m_unknownCreates.insert(key);
+    m_knownAbsent.remove(key);
+}
+
+QCoro::Task<QString> SessionReporter::adoptFound(quint32 key, QString serverId) {
+    m_unknownCreates.remove(key);
+    m_knownAbsent.remove(key);
+    co_await m_database.sessionsDao().setServerSessionId(key, serverId);
+    co_return serverId;
+}
+
 QCoro::Task<QString> SessionReporter::ensureOnServer(Session s, quint32 key,
                                                      std::shared_ptr<SessionApi> endpoint,
                                                      std::optional<QString> loginLocation,
@@ -199,21 +224,22 @@ QCoro::Task<QString> SessionReporter::ensureOnServer(Session s, quint32 key,
         co_return *s->serverSessionId;
     }
     const QPointer<SessionReporter> self(this);
-    SessionsDao& dao = m_database.sessionsDao();
-    if (m_unknownCreates.contains(key)) {
-        // The last create went out and no answer came: the server may hold it already.
+    if (mayBeOnServer(key, voice)) {
+        const bool unanswered = m_unknownCreates.contains(key);
         const std::optional<QString> found = co_await findOnServer(endpoint, s);
         if (!self) {
             throw std::runtime_error("The session reporter went away");
         }
-        m_unknownCreates.remove(key);
         if (found) {
-            say(QStringLiteral("[Session] Found on server after an unanswered create | "
-                               "localId=%1 | serverId=%2")
-                    .arg(QString::number(key), *found));
-            co_await dao.setServerSessionId(key, *found);
-            co_return *found;
+            say((unanswered ? QStringLiteral("[Session] Found on server after an unanswered "
+                                             "create | localId=%1 | serverId=%2")
+                            : QStringLiteral("[Session] Found on server from an earlier run | "
+                                             "localId=%1 | serverId=%2"))
+                    .arg(QString::number(key), LogText::escaped(*found)));
+            co_return co_await adoptFound(key, *found);
         }
+        m_unknownCreates.remove(key);
+        m_knownAbsent.insert(key);
     }
     if (voice == Voice::controller) {
         say(QStringLiteral("[Session] _postSessionToServer type=%1 localId=%2 empId=%3")
@@ -227,25 +253,51 @@ QCoro::Task<QString> SessionReporter::ensureOnServer(Session s, quint32 key,
         serverId = co_await endpoint->createSession(body);
     } catch (const HttpError& e) {
         if (self && e.outcomeUnknown()) {
-            m_unknownCreates.insert(key);
+            markOutcomeUnknown(key);
+        } else if (self && !m_unknownCreates.contains(key)) {
+            m_knownAbsent.insert(key);
         }
         throw;
     } catch (const WireFormatError&) {
         // The server took the create but its answer cannot be read: it holds the session.
         if (self) {
-            m_unknownCreates.insert(key);
+            markOutcomeUnknown(key);
         }
         throw;
     }
+    if (!self) {
+        throw std::runtime_error("The session reporter went away");
+    }
+    if (!ServerSessionIds::isKnown(serverId)) {
+        // Created, but under an id nobody told us: creating it again would leave this copy
+        // open on the server for ever, so it is looked up instead.
+        markOutcomeUnknown(key);
+        say(QStringLiteral("[Session] Created without an id | localId=%1 — looking it up in the "
+                           "server's list")
+                .arg(key));
+        const std::optional<QString> found = co_await findOnServer(endpoint, s);
+        if (!self) {
+            throw std::runtime_error("The session reporter went away");
+        }
+        if (!found) {
+            throw std::runtime_error("The server gave no id for the created session and does "
+                                     "not list it yet");
+        }
+        say(QStringLiteral("[Session] Found on server after a create without an id | "
+                           "localId=%1 | serverId=%2")
+                .arg(QString::number(key), LogText::escaped(*found)));
+        co_return co_await adoptFound(key, *found);
+    }
     if (voice == Voice::controller) {
         say(QStringLiteral("[Session] POST OK → serverId=%1 for localId=%2")
-                .arg(serverId, QString::number(key)));
+                .arg(LogText::escaped(serverId), QString::number(key)));
     } else if (voice == Voice::synchroniser) {
-        say(QStringLiteral("[Sync] Session POST OK key=%1 → serverId=%2").arg(key).arg(serverId));
+        say(QStringLiteral("[Sync] Session POST OK key=%1 → serverId=%2")
+                .arg(key)
+                .arg(LogText::escaped(serverId)));
     }
     // Kept at once: a failed end report later must not create the session a second time.
-    co_await dao.setServerSessionId(key, serverId);
-    co_return serverId;
+    co_return co_await adoptFound(key, serverId);
 }
 
 QCoro::Task<std::optional<QString>>
@@ -267,7 +319,7 @@ SessionReporter::findOnServer(std::shared_ptr<SessionApi> endpoint, Session s) {
         if (!id || !ServerSessionIds::isKnown(id) || taken.contains(*id) || !start ||
             start->toMSecsSinceEpoch() / 1000 != startSecond ||
             item.value(QStringLiteral("session_type")).toString().toUpper() != s->sessionType ||
-            ServerSessionReader::taskIdOf(item).value_or(QString()) !=
+            ServerSessionReader::taskNumberOf(item).value_or(QString()) !=
                 s->taskId.value_or(QString())) {
             continue;
         }

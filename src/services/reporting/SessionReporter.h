@@ -67,6 +67,12 @@ private:
     QCoro::Task<QString> ensureOnServer(Session session, quint32 key,
                                         std::shared_ptr<SessionApi> api,
                                         std::optional<QString> loginLocation, Voice voice);
+    // Whether a create of this session may have reached the server before: then it is looked
+    // up in the server's list before it is created.
+    bool mayBeOnServer(quint32 key, Voice voice) const;
+    void markOutcomeUnknown(quint32 key);
+    // Keeps the server's id of the session in its record.
+    QCoro::Task<QString> adoptFound(quint32 key, QString serverId);
     QCoro::Task<std::optional<QString>> findOnServer(std::shared_ptr<SessionApi> api,
                                                      Session session);
     QCoro::Task<void> endOnServer(Session session, quint32 key, std::shared_ptr<SessionApi> api,
@@ -79,6 +85,8 @@ private:
     EmployeeSource m_employee;
     InFlightKeys m_inFlight;
     QSet<quint32> m_unknownCreates;
+    // Looked up and not found, or refused by an answering server: created without a lookup.
+    QSet<quint32> m_knownAbsent;
 };
 
 } // namespace lumetra

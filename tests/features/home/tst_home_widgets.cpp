@@ -118,6 +118,7 @@ private Q_SLOTS:
     void projectHints_data();
     void projectHints();
     void projectIconsAndPicking();
+    void pickingHandsOnTheNewestTaskTimes();
     void rightPanelContent_data();
     void rightPanelContent();
     void refreshButton_data();
@@ -590,6 +591,27 @@ void TestHomeWidgets::projectIconsAndPicking() {
     dropdown.setState(state);
     QVERIFY(dropdown.isEnabled());
     QCOMPARE(accessible(&dropdown)->text(QAccessible::Name), QStringLiteral("Project"));
+}
+
+// A refreshed list changes only the task times: the entries stay, but picking a project hands
+// on the times of the newest list, not those it held when the entries were built.
+void TestHomeWidgets::pickingHandsOnTheNewestTaskTimes() {
+    std::optional<ProjectModel> picked;
+    HomeActions actions;
+    actions.selectProject = [&](const ProjectModel& p) { picked = p; };
+    ProjectDropdown dropdown(actions);
+    HomeState state;
+    state.projects = {project(QStringLiteral("301"), QStringLiteral("TASK"),
+                              {task(4101, QStringLiteral("T1"), 125)}),
+                      project(QStringLiteral("302"), QStringLiteral("TASK"),
+                              {task(4201, QStringLiteral("T2"), 10)})};
+    dropdown.setState(state);
+    state.projects[0].tasks[0].burnedMinutes = 132;
+    dropdown.setState(state);
+
+    Q_EMIT dropdown.activated(0);
+    QVERIFY(picked);
+    QCOMPARE(picked->tasks.at(0).burnedMinutes, 132);
 }
 
 void TestHomeWidgets::rightPanelContent_data() {

@@ -1,11 +1,14 @@
 #include "services/preferences/Preferences.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using lumetra::Preferences;
+using namespace Qt::StringLiterals;
 
 class PreferencesTest final : public QObject {
     Q_OBJECT
@@ -32,6 +35,32 @@ private Q_SLOTS:
         QCOMPARE(raw.value(QStringLiteral("auto_start_task_id")).toString(),
                  QStringLiteral("task-9"));
         QCOMPARE(raw.value(QStringLiteral("login_location")).toString(), QStringLiteral("Porto"));
+    }
+
+    // The file is the employee's alone, new or left readable by an older version.
+    void fileIsPrivate_data() {
+        QTest::addColumn<bool>("existedReadable");
+        QTest::newRow("new") << false;
+        QTest::newRow("existing, readable by others") << true;
+    }
+    void fileIsPrivate() {
+        QFETCH(bool, existedReadable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config/preferences.ini"));
+        if (existedReadable) {
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config"))));
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("[General]\nlogin_location=Porto\n");
+            old.close();
+            QVERIFY(old.setPermissions(old.permissions() | QFileDevice::ReadOther));
+        }
+        Preferences preferences(path);
+        preferences.setLoginLocation(QStringLiteral("Lisbon"));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile(path).permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(Preferences(path).loginLocation(), std::optional<QString>(u"Lisbon"_s));
     }
 
     void noneRemovesTheKey() {

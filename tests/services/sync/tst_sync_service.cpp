@@ -65,6 +65,7 @@ class SyncServiceTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void createClosedAfterReadingIsAdoptedFromTheSessionList_data();
     void createClosedAfterReadingIsAdoptedFromTheSessionList();
     void createDroppedUnreadIsCreatedOnce();
     void heldCreateOverlappedByARunIsSentOnce();
@@ -253,34 +254,63 @@ private Q_SLOTS:
         QCOMPARE(f.session(key)->serverSessionId, QString::number(fake::kFirstSessionId));
     }
 
-    void createReplyWithoutIdIsRepairedInTheNextRun() {
+    // The server stored the create but named no id: the list tells which copy is ours, and
+    // nothing is created a second time.
+    void createReplyWithoutIdIsLookedUpNotCreatedAgain() {
         SyncFixture f;
         QVERIFY2(f.ready(), qPrintable(f.error()));
         const quint32 key = f.addSession(QStringLiteral("WORK"), 0, 30);
         f.servers.injectFault(QStringLiteral("POST"), kSessionPath, Fault::noSessionId());
         LogCapture log;
         QVERIFY(f.run(f.sync().syncNow()));
-        QVERIFY(
-            log.contains(QStringLiteral("[Sync] Session POST OK key=%1 → serverId=null").arg(key)));
-        QCOMPARE(f.session(key)->syncToServer, 0);
-
-        QVERIFY(f.run(f.sync().syncNow()));
-        const QString secondId = QString::number(fake::kFirstSessionId + 1);
-        QCOMPARE(f.session(key)->serverSessionId, secondId);
+        const QString firstId = QString::number(fake::kFirstSessionId);
+        QVERIFY(log.contains(QStringLiteral("[Session] Found on server after a create without an "
+                                            "id | localId=%1 | serverId=%2")
+                                 .arg(key)
+                                 .arg(firstId)));
+        QVERIFY(!log.contains(QStringLiteral("serverId=null")));
+        QCOMPARE(f.session(key)->serverSessionId, firstId);
         QCOMPARE(f.session(key)->syncToServer, 1);
-        QCOMPARE(f.servers.session(fake::kFirstSessionId + 1)->endCount, 1);
-        // The first copy cannot be named, so it cannot be closed either.
-        QVERIFY(f.servers.session(fake::kFirstSessionId)->isOpen());
+        QCOMPARE(f.servers.requestCount(QStringLiteral("POST"), kSessionPath), 1);
+        QCOMPARE(f.servers.sessions().size(), 1);
+        QVERIFY(!f.servers.sessions().first().isOpen());
+        QCOMPARE(f.servers.sessions().first().endCount, 1);
+        QCOMPARE(f.servers.duplicates(), QStringList());
 
         // A record left marked synced under the id "null" is reset before anything is sent.
         const quint32 corrupt =
             f.addSession(QStringLiteral("BREAK"), 40, 55, QStringLiteral("null"), 1);
         QVERIFY(f.run(f.sync().syncNow()));
         QCOMPARE(f.session(corrupt)->syncToServer, 1);
-        QCOMPARE(f.session(corrupt)->serverSessionId, QString::number(fake::kFirstSessionId + 2));
-        QCOMPARE(f.servers.session(fake::kFirstSessionId + 2)->sessionType(),
+        QCOMPARE(f.session(corrupt)->serverSessionId, QString::number(fake::kFirstSessionId + 1));
+        QCOMPARE(f.servers.session(fake::kFirstSessionId + 1)->sessionType(),
                  QStringLiteral("BREAK"));
-        QCOMPARE(f.servers.session(fake::kFirstSessionId + 2)->durationSeconds(), 15 * 60);
+        QCOMPARE(f.servers.session(fake::kFirstSessionId + 1)->durationSeconds(), 15 * 60);
+    }
+
+    // An earlier run's create reached the server and its answer was lost with that run: the
+    // next one finds the copy instead of making a second.
+    void createOfAnEarlierRunIsFoundAfterARestart() {
+        SyncFixture f;
+        QVERIFY2(f.ready(), qPrintable(f.error()));
+        const quint32 key = f.addSession(QStringLiteral("WORK"), 0, 40);
+        f.servers.injectFault(QStringLiteral("POST"), kSessionPath, Fault::lostReply());
+        QVERIFY(f.run(f.sync().syncNow()));
+        QCOMPARE(f.servers.sessions().size(), 1);
+        QVERIFY(!f.session(key)->serverSessionId);
+
+        f.rebuildSync();
+        LogCapture log;
+        QVERIFY(f.run(f.sync().syncNow()));
+        QVERIFY(log.contains(QStringLiteral("[Session] Found on server from an earlier run | "
+                                            "localId=%1 | serverId=%2")
+                                 .arg(key)
+                                 .arg(fake::kFirstSessionId)));
+        QCOMPARE(f.servers.requestCount(QStringLiteral("POST"), kSessionPath), 1);
+        QCOMPARE(f.servers.sessions().size(), 1);
+        QCOMPARE(f.servers.sessions().first().endCount, 1);
+        QCOMPARE(f.session(key)->syncToServer, 1);
+        QCOMPARE(f.servers.duplicates(), QStringList());
     }
 
     // A reply that cannot be read, or a kept-alive connection that the server closes as it is
@@ -543,10 +573,23 @@ private Q_SLOTS:
     }
 };
 
+// The list gives times in UTC while the agent runs three hours behind, and names the task as
+// the server keeps it ("WEB-201"), not by the number the agent sent (4201).
+void SyncServiceTest::createClosedAfterReadingIsAdoptedFromTheSessionList_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("taskAsObject");
+    QTest::newRow("work, task object") << QStringLiteral("WORK") << true;
+    QTest::newRow("work, task number") << QStringLiteral("WORK") << false;
+    QTest::newRow("break, no task") << QStringLiteral("BREAK") << true;
+}
+
 void SyncServiceTest::createClosedAfterReadingIsAdoptedFromTheSessionList() {
+    QFETCH(QString, type);
+    QFETCH(bool, taskAsObject);
     SyncFixture f;
     QVERIFY2(f.ready(), qPrintable(f.error()));
-    const quint32 key = f.addSession(QStringLiteral("WORK"), 0, 40);
+    f.servers.config().sessionListTaskAsObject = taskAsObject;
+    const quint32 key = f.addSession(type, 0, 40);
     f.servers.injectFault(QStringLiteral("POST"), kSessionPath, Fault::lostReply());
     LogCapture log;
     QVERIFY(f.run(f.sync().syncNow()));
@@ -579,7 +622,8 @@ void SyncServiceTest::createDroppedUnreadIsCreatedOnce() {
     QCOMPARE(f.servers.requestCount(QStringLiteral("POST"), kSessionPath), 1);
     QVERIFY(f.reporter().isOutcomeUnknown(key));
     QVERIFY(f.run(f.sync().syncNow()));
-    QCOMPARE(f.servers.requestCount(QStringLiteral("GET"), kSessionListPath), 1);
+    // Each run looks before it creates: the record may stem from an earlier run.
+    QCOMPARE(f.servers.requestCount(QStringLiteral("GET"), kSessionListPath), 2);
     QCOMPARE(f.servers.sessions().size(), 1);
     QCOMPARE(f.servers.sessions().first().endCount, 1);
     QCOMPARE(f.session(key)->syncToServer, 1);

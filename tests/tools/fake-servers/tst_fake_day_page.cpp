@@ -93,6 +93,33 @@ private Q_SLOTS:
         QVERIFY(!html.contains(QStringLiteral("javascript:")));
         QVERIFY(!html.contains(kHostile));
     }
+
+    // Every page the side menu opens is there in a demo; other public paths are not.
+    void webSitePages_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("help") << QStringLiteral("/public/help") << 200 << QStringLiteral("Help");
+        QTest::newRow("privacy") << QStringLiteral("/public/privacy-policy") << 200
+                                 << QStringLiteral("Privacy Policy");
+        QTest::newRow("terms") << QStringLiteral("/public/terms") << 200
+                               << QStringLiteral("Terms &amp; Conditions");
+        QTest::newRow("unknown") << QStringLiteral("/public/nothing") << 404 << QString();
+    }
+    void webSitePages() {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QString, heading);
+        FakeServers servers;
+        QVERIFY2(servers.listen(), qPrintable(servers.errorString()));
+        test::HttpProbe probe;
+        // A browser sends no token.
+        const ProbeReply reply = await(probe.get(servers.apiBaseUrl() + path));
+        QCOMPARE(reply.status, status);
+        if (!heading.isEmpty()) {
+            QVERIFY2(reply.body.contains("<h1>" + heading.toUtf8() + "</h1>"), reply.body);
+        }
+    }
 };
 
 QTEST_MAIN(FakeDayPageTest)

@@ -152,15 +152,26 @@ private Q_SLOTS:
         QCOMPARE(m_servers->sessions().size(), 1);
     }
 
-    void sessionListCanNestTheTask() {
-        m_servers->config().sessionListTaskAsObject = true;
+    // The list names the task as the server keeps it, whose text id is not the number sent.
+    void sessionListGivesTheTask_data() {
+        QTest::addColumn<bool>("asObject");
+        QTest::addColumn<QJsonValue>("task");
+        QTest::newRow("object") << true
+                                << QJsonValue(QJsonObject{
+                                       {QStringLiteral("id"), 4201},
+                                       {QStringLiteral("task_id"), QStringLiteral("WEB-201")},
+                                       {QStringLiteral("title"),
+                                        QStringLiteral("Design the landing page")}});
+        QTest::newRow("number") << false << QJsonValue(4201);
+    }
+    void sessionListGivesTheTask() {
+        QFETCH(bool, asObject);
+        QFETCH(QJsonValue, task);
+        m_servers->config().sessionListTaskAsObject = asObject;
         await(m_probe->post(api("/lumetra/session/"), samples::sessionStart(), m_access));
         const QJsonArray list =
             await(m_probe->get(api("/lumetra/session/sync/"), m_access)).array();
-        QCOMPARE(
-            list.first()[QStringLiteral("task_id")].toObject(),
-            (QJsonObject{{QStringLiteral("task_id"), QStringLiteral("4201")},
-                         {QStringLiteral("title"), QStringLiteral("Design the landing page")}}));
+        QCOMPARE(list.first()[QStringLiteral("task_id")], task);
     }
 
     void myTasksListsTheSeededProjects() {

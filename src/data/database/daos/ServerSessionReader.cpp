@@ -37,6 +37,14 @@ std::optional<QString> ServerSessionReader::taskIdOf(const QJsonObject& item) {
     return JsonText::toText(task);
 }
 
+std::optional<QString> ServerSessionReader::taskNumberOf(const QJsonObject& item) {
+    QJsonValue task = item.value(QStringLiteral("task_id"));
+    if (task.isObject()) {
+        task = task.toObject().value(QStringLiteral("id"));
+    }
+    return JsonText::toText(task);
+}
+
 std::shared_ptr<EmpSessionModel> ServerSessionReader::readSeed(const QJsonValue& itemValue,
                                                                const QString& employeeId,
                                                                qint64 nowMs) {
@@ -54,12 +62,20 @@ std::shared_ptr<EmpSessionModel> ServerSessionReader::readSeed(const QJsonValue&
     if (!end) {
         const QJsonValue minutes = item.value(QStringLiteral("session_duration"));
         if (JsonText::isInteger(minutes)) {
+            // Out of range it would overflow here and in every sum of the day: not a session.
+            if (minutes.toInteger() < 0 || minutes.toInteger() > kMaxSeedMinutes) {
+                return nullptr;
+            }
             duration = minutes.toInteger() * 60;
         } else if (!minutes.isNull() && !minutes.isUndefined()) {
             return nullptr;
         }
     } else {
-        duration = (end->toMSecsSinceEpoch() - start->toMSecsSinceEpoch()) / 1000;
+        qint64 elapsedMs = 0;
+        if (qSubOverflow(end->toMSecsSinceEpoch(), start->toMSecsSinceEpoch(), &elapsedMs)) {
+            return nullptr;
+        }
+        duration = elapsedMs / 1000;
     }
 
     const QJsonValue typeValue = item.value(QStringLiteral("session_type"));

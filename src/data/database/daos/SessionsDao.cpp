@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace lumetra {
 
@@ -163,8 +164,10 @@ qint64 SessionsDao::sumWork(const QString& employeeId, const QString& type, qint
     qint64 total = 0;
     for (const Session& s : box().values()) {
         if (s->employee == employeeId && s->sessionType == type && s->startTimeMs >= fromMs &&
-            s->startTimeMs < toMs) {
-            total += s->durationSeconds;
+            s->startTimeMs < toMs && qAddOverflow(total, s->durationSeconds, &total)) {
+            // A record no clock could make must not wrap the day's figure round.
+            return s->durationSeconds < 0 ? std::numeric_limits<qint64>::min()
+                                          : std::numeric_limits<qint64>::max();
         }
     }
     return total;

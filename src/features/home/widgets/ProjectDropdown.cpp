@@ -67,9 +67,10 @@ void ProjectDropdown::setState(const HomeState& state) {
     for (const ProjectModel& project : state.projects) {
         keys << keyOf(project);
     }
+    // Always the newest list: a selection hands its project on with the task times it holds.
+    m_projects = state.projects;
     if (keys != m_shownKeys) {
         m_shownKeys = keys;
-        m_projects = state.projects;
         const QSignalBlocker blocker(this);
         clear();
         for (const ProjectModel& project : m_projects) {

@@ -279,6 +279,8 @@ private Q_SLOTS:
             {"start_time": "2025-03-07T11:00:00Z", "session_type": 4},
             {"start_time": "2025-03-07T11:00:00Z", "session_duration": "30"},
             {"start_time": "2025-03-07T11:00:00Z", "session_duration": 1.5},
+            {"start_time": "2025-03-07T11:00:00Z", "session_duration": 153722867280912930},
+            {"start_time": "2025-03-07T11:00:00Z", "session_duration": -5},
             "not an object"
         ])");
         await(dao().seedFromServer(items, kMe));
