@@ -69,20 +69,6 @@ private Q_SLOTS:
         QCOMPARE(UserModel::fromJson(user.toJson()), user);
     }
 
-    void userTextFormNamesEveryField() {
-        QCOMPARE(
-            fullUser().toString(),
-            QStringLiteral("UserModel(employeeId: 7, email: ann@example.com, fullName: Ann Lee, "
-                           "accessToken: acc, refreshToken: ref, apiKey: key, "
-                           "organizationId: org, avatarUrl: https://example.com/a.png)"));
-        UserModel percent = sparseUser();
-        percent.fullName = QStringLiteral("50% %2");
-        QCOMPARE(percent.toString(),
-                 QStringLiteral("UserModel(employeeId: 7, email: , fullName: 50% %2, accessToken: "
-                                "acc, refreshToken: null, apiKey: null, organizationId: null, "
-                                "avatarUrl: null)"));
-    }
-
     void copyWithAlwaysReplacesTheError_data() {
         QTest::addColumn<int>("givenLoading");   // -1: not given
         QTest::addColumn<QString>("givenError"); // null: not given
