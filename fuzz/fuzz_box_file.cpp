@@ -27,18 +27,35 @@ struct Expected {
     qint64 deletedEntries = 0;
     qint64 valueFrames = 0;
     qsizetype validLength = 0;
+    std::optional<quint32> maxKey;
+    std::vector<BoxReader::UndecodableFrame> undecodable;
 };
 
-Expected expect(QByteArrayView data) {
+// As a box of `typeId` reads the file: a record of another kind is left out like an
+// undecodable one.
+Expected expect(QByteArrayView data, int typeId) {
     Expected out;
+    const auto raise = [&](quint32 key) { out.maxKey = std::max(out.maxKey.value_or(0), key); };
     BoxReader::Visitor visitor;
     visitor.onValue = [&](const BoxReader::ValueFrame& v) {
+        raise(v.key);
+        if (v.codec->typeId() != typeId) {
+            out.undecodable.push_back({v.offset, v.length, v.key, {}});
+            return;
+        }
         ++out.valueFrames;
         if (!out.live.insert_or_assign(v.key, FramePosition{v.offset, v.length}).second) {
             ++out.deletedEntries;
         }
     };
     visitor.onDeletion = [&](quint32 key) { out.deletedEntries += qint64(out.live.erase(key)); };
+    visitor.onUndecodable = [&](const BoxReader::UndecodableFrame& frame) {
+        // A frame whose key can be read and that is no deletion is a value frame.
+        if (frame.key) {
+            raise(*frame.key);
+        }
+        out.undecodable.push_back(frame);
+    };
     out.validLength = BoxReader::scan(data, fuzz::agentCodecs(), visitor);
     return out;
 }
@@ -74,8 +91,18 @@ void checkLoaded(QByteArrayView data, const BoxReader::Loaded& loaded, int typeI
     fuzz::require(loaded.damaged == (loaded.validLength < data.size()),
                   "damaged disagrees with validLength");
 
-    const Expected expected = expect(data);
+    const Expected expected = expect(data, typeId);
     fuzz::require(expected.validLength == loaded.validLength, "a second scan ends elsewhere");
+    fuzz::require(expected.maxKey == loaded.maxKey, "maxKey differs from the value frames");
+    fuzz::require(expected.undecodable.size() == loaded.undecodable.size(),
+                  "other frames were left out");
+    for (size_t i = 0; i < expected.undecodable.size(); ++i) {
+        const BoxReader::UndecodableFrame& want = expected.undecodable[i];
+        const BoxReader::UndecodableFrame& got = loaded.undecodable[i];
+        fuzz::require(want.offset == got.offset && want.length == got.length &&
+                          want.key == got.key && !got.reason.isEmpty(),
+                      "another frame was left out");
+    }
     fuzz::require(expected.deletedEntries == loaded.deletedEntries,
                   "deleted entries differ from the frames");
     // Every value frame either adds a key or replaces one; a deletion takes a live key away.
@@ -122,6 +149,11 @@ QByteArray outcomeOf(const Load& load) {
         out += QByteArray::number(loaded.validLength) + ' ' +
                QByteArray::number(loaded.deletedEntries) + ' ' +
                QByteArray::number(loaded.maxKey ? qint64(*loaded.maxKey) : -1) + '\n';
+        for (const BoxReader::UndecodableFrame& u : loaded.undecodable) {
+            out += "left out " + QByteArray::number(u.offset) + ' ' + QByteArray::number(u.length) +
+                   ' ' + QByteArray::number(u.key ? qint64(*u.key) : -1) + ' ' + u.reason.toUtf8() +
+                   '\n';
+        }
         for (const RecordTable::Entry& e : loaded.records.entries()) {
             out += encoded(e.key, *e.record).toHex() + '\n';
         }
@@ -160,16 +192,10 @@ QByteArray fileOutcome(QByteArrayView data, int typeId) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const QByteArrayView data(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
     for (int typeId = 0; typeId < 4; ++typeId) {
-        std::optional<BoxReader::Loaded> loaded;
-        try {
-            loaded = BoxReader::load(data, fuzz::agentCodecs(), typeId);
-        } catch (const StoreError& e) {
-            // An undecodable accepted frame fails the open; nothing else may throw.
-            fuzz::require(e.kind() == StoreError::Kind::Corrupt, "an open fails without damage");
-            continue;
-        }
-        // Outside the try: a check that throws is a finding, not an expected outcome.
-        checkLoaded(data, *loaded, typeId);
+        // Undecodable frames are left out and damage is cut off: reading bytes in memory
+        // never fails, so anything thrown here is a finding.
+        const BoxReader::Loaded loaded = BoxReader::load(data, fuzz::agentCodecs(), typeId);
+        checkLoaded(data, loaded, typeId);
     }
     // Cut into pieces of a frame or two, decoded side by side, the file must read the same.
     for (int typeId = 0; typeId < 4; ++typeId) {

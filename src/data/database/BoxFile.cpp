@@ -190,15 +190,20 @@ QByteArray readPrefix(FileCalls& calls, int fd, qint64 size, const QString& path
 struct FrameSpan {
     qint64 offset;
     qint64 length;
+    bool undecodable = false; // carried along as it is
 };
 
 // The frames that hold the live records, in file order, from the first `size` bytes the box
-// has written. Every frame there was accepted at open or written by this box, so only lengths
-// and keys are read again. `data` is shorter than `size` when something else cut the file.
-std::vector<FrameSpan> liveFrames(QByteArrayView data, qint64 size) {
+// has written, and the undecodable frames whose only copy is in the file (`undecodable`: true
+// at their offsets; the others there are left out). Every other frame there was accepted at
+// open or written by this box, so only lengths and keys are read again. `data` is shorter than
+// `size` when something else cut the file.
+std::vector<FrameSpan> liveFrames(QByteArrayView data, qint64 size,
+                                  const std::map<qint64, bool>& undecodable) {
     std::vector<FrameSpan> frames;
     std::vector<bool> deletion;
     std::vector<quint64> byKey; // key << 32 | frame number: sorts into file order per key
+    std::vector<quint32> live;
     qint64 offset = 0;
     while (offset < size) {
         if (data.size() - offset < 4) {
@@ -213,6 +218,16 @@ std::vector<FrameSpan> liveFrames(QByteArrayView data, qint64 size) {
         if (offset + length > data.size()) {
             unexpectedEof();
         }
+        // Its record is not in memory, so it is no key's current frame.
+        if (const auto set = undecodable.find(offset); set != undecodable.end()) {
+            if (set->second) {
+                live.push_back(static_cast<quint32>(frames.size()));
+            }
+            frames.push_back({offset, length, true});
+            deletion.push_back(false);
+            offset += length;
+            continue;
+        }
         const Frame::Decoded frame = Frame::decode(data.sliced(offset, length));
         byKey.push_back(quint64(frame.key) << 32 | quint64(frames.size()));
         frames.push_back({offset, length});
@@ -220,7 +235,6 @@ std::vector<FrameSpan> liveFrames(QByteArrayView data, qint64 size) {
         offset += length;
     }
     std::sort(byKey.begin(), byKey.end());
-    std::vector<quint32> live;
     for (size_t i = 0; i < byKey.size(); ++i) {
         const bool lastOfKey = i + 1 == byKey.size() || (byKey[i + 1] >> 32) != (byKey[i] >> 32);
         const auto frame = static_cast<quint32>(byKey[i]);
@@ -259,6 +273,10 @@ BoxFile::~BoxFile() {
 
 QString BoxFile::damagedFilePrefix(const QString& name) {
     return dataFileName(name) + QStringLiteral(".damaged-");
+}
+
+QString BoxFile::undecodableFilePrefix(const QString& name) {
+    return dataFileName(name) + QStringLiteral(".undecodable-");
 }
 
 void BoxFile::lock(const QString& name) {
@@ -304,64 +322,136 @@ void BoxFile::lock(const QString& name) {
 void BoxFile::keepDamagedTail(const QString& name, qint64 from, qint64 nowMs,
                               const TailWriter& writeTail) {
     try {
-        keepDamagedTailIn(name, from, nowMs, writeTail);
+        const SideFile kept =
+            writeSideFile(damagedFilePrefix(name), QStringLiteral("the damaged tail"),
+                          kKeptDamagedTails, nowMs, writeTail);
+        qInfo().noquote() << QStringLiteral("[Store] Kept the damaged tail of %1 (%2 bytes from "
+                                            "byte %3) in %4")
+                                 .arg(name)
+                                 .arg(kept.bytes)
+                                 .arg(from)
+                                 .arg(kept.path);
     } catch (const StoreError& e) {
         // The agent must start even on a full disk; the cut goes ahead.
         qWarning().noquote() << QStringLiteral("[Store] ") + e.message();
     }
 }
 
-void BoxFile::keepDamagedTailIn(const QString& name, qint64 from, qint64 nowMs,
-                                const TailWriter& writeTail) {
+BoxFile::SideFile BoxFile::writeSideFile(const QString& prefix, const QString& what, size_t kept,
+                                         qint64 nowMs, const TailWriter& write) {
     FileCalls& calls = *m_calls;
-    const QString prefix = damagedFilePrefix(name);
-    QString path;
+    const QString failed = QStringLiteral("Could not keep %1 in").arg(what);
+    SideFile side;
     int fd = -1;
     // Two repairs within one millisecond take the next free name.
     for (qint64 stamp = nowMs; fd < 0 && stamp < nowMs + 1000; ++stamp) {
-        path = m_directory + u'/' + prefix + QString::number(stamp);
-        fd = calls.open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        side.path = m_directory + u'/' + prefix + QString::number(stamp);
+        fd = calls.open(native(side.path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        0600);
         if (fd < 0 && errno != EEXIST) {
-            fail(QStringLiteral("Could not keep the damaged tail in"), path, errno);
+            fail(failed, side.path, errno);
         }
     }
     if (fd < 0) {
-        fail(QStringLiteral("Could not keep the damaged tail in"), path, EEXIST);
+        fail(failed, side.path, EEXIST);
     }
-    qint64 kept = 0;
     try {
         if (calls.fchmod(fd, 0600) != 0) {
-            fail(QStringLiteral("Could not make private"), path, errno);
+            fail(QStringLiteral("Could not make private"), side.path, errno);
         }
-        kept = writeTail(fd, path);
-        dataSync(calls, fd, path);
+        side.bytes = write(fd, side.path);
+        dataSync(calls, fd, side.path);
     } catch (const StoreError&) {
         calls.close(fd);
-        calls.unlink(native(path).constData());
+        calls.unlink(native(side.path).constData());
         throw;
     }
     calls.close(fd);
     syncDirectory(calls, m_directory);
-    qInfo().noquote() << QStringLiteral("[Store] Kept the damaged tail of %1 (%2 bytes from byte "
-                                        "%3) in %4")
-                             .arg(name)
-                             .arg(kept)
-                             .arg(from)
-                             .arg(path);
 
     // Repeated damage must not fill the disk: only the newest few are kept.
-    std::vector<std::pair<qint64, QString>> tails;
+    std::vector<std::pair<qint64, QString>> files;
     const QStringList entries = QDir(m_directory).entryList({prefix + u'*'}, QDir::Files);
     for (const QString& entry : entries) {
         bool ok = false;
         const qint64 stamp = entry.mid(prefix.size()).toLongLong(&ok);
         if (ok) {
-            tails.emplace_back(stamp, entry);
+            files.emplace_back(stamp, entry);
         }
     }
-    std::sort(tails.begin(), tails.end());
-    for (size_t i = 0; i + kKeptDamagedTails < tails.size(); ++i) {
-        calls.unlink(native(m_directory + u'/' + tails[i].second).constData());
+    std::sort(files.begin(), files.end());
+    for (size_t i = 0; i + kept < files.size(); ++i) {
+        calls.unlink(native(m_directory + u'/' + files[i].second).constData());
+    }
+    return side;
+}
+
+void BoxFile::copyOut(qint64 offset, qint64 length, int out, qint64 at,
+                      const QString& outPath) const {
+    constexpr qint64 kPart = 1 << 20;
+    const std::unique_ptr<char[]> part(new char[static_cast<size_t>(std::min(kPart, length))]);
+    for (qint64 copied = 0; copied < length;) {
+        const ssize_t n =
+            m_calls->pread(m_fd, part.get(), static_cast<size_t>(std::min(kPart, length - copied)),
+                           offset + copied);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            fail(QStringLiteral("Could not read"), m_dataPath, n < 0 ? errno : EIO);
+        }
+        writeAll(*m_calls, out, part.get(), n, at + copied, outPath);
+        copied += n;
+    }
+}
+
+void BoxFile::setAsideUndecodable(const QString& name, BoxReader::Loaded& loaded, qint64 nowMs) {
+    const std::vector<BoxReader::UndecodableFrame>& frames = loaded.undecodable;
+    QString keptIn;
+    try {
+        keptIn =
+            writeSideFile(undecodableFilePrefix(name), QStringLiteral("the undecodable frames"),
+                          kKeptUndecodableFiles, nowMs,
+                          [&](int out, const QString& outPath) {
+                              qint64 written = 0;
+                              for (const BoxReader::UndecodableFrame& frame : frames) {
+                                  copyOut(frame.offset, frame.length, out, written, outPath);
+                                  written += frame.length;
+                              }
+                              return written;
+                          })
+                .path;
+    } catch (const StoreError& e) {
+        // The agent starts all the same; the frames stay where they are until a copy works.
+        qWarning().noquote() << QStringLiteral("[Store] ") + e.message();
+    }
+    for (const BoxReader::UndecodableFrame& frame : frames) {
+        const QString key = frame.key ? QStringLiteral("key %1").arg(*frame.key)
+                                      : QStringLiteral("an unreadable key");
+        if (keptIn.isEmpty()) {
+            qWarning().noquote()
+                << QStringLiteral("[Store] Left the undecodable frame of %1 at byte %2 of %3 in "
+                                  "the box file: %4")
+                       .arg(key, QString::number(frame.offset), name, frame.reason);
+        } else {
+            qWarning().noquote()
+                << QStringLiteral(
+                       "[Store] Set aside the undecodable frame of %1 at byte %2 of %3 in %4: %5")
+                       .arg(key, QString::number(frame.offset), name, keptIn, frame.reason);
+        }
+        m_undecodable[frame.offset] = keptIn.isEmpty();
+    }
+    if (keptIn.isEmpty()) {
+        return;
+    }
+    // Left in the data file, the frames would be set aside again at every start.
+    loaded.deletedEntries += static_cast<qint64>(frames.size());
+    try {
+        compact();
+        loaded.deletedEntries = 0;
+    } catch (const StoreError& e) {
+        // A later compaction drops them; until then each start keeps another copy.
+        qWarning().noquote() << QStringLiteral("[Store] ") + e.message();
     }
 }
 
@@ -431,6 +521,9 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& 
             fail(QStringLiteral("Could not shorten"), box->m_dataPath, errno);
         }
         dataSync(calls, box->m_fd, box->m_dataPath);
+    }
+    if (!loaded.undecodable.empty()) {
+        box->setAsideUndecodable(name, loaded, options.nowMs);
     }
     return box;
 }
@@ -569,7 +662,7 @@ void BoxFile::compact() {
     }
     const MappedFile mapped(m_fd, std::min<qint64>(st.st_size, m_size), m_dataPath);
     const QByteArrayView data = mapped.view();
-    const std::vector<FrameSpan> live = liveFrames(data, m_size);
+    const std::vector<FrameSpan> live = liveFrames(data, m_size, m_undecodable);
 
     const int out = openPrivate(calls, m_compactionPath, O_WRONLY | O_CREAT | O_TRUNC);
     qint64 written = 0;
@@ -597,12 +690,15 @@ void BoxFile::compact() {
     calls.close(out);
     // The records follow their frames: each live frame's new place, in the order copied.
     std::unordered_map<quint32, Span> moved;
-    if (m_indexed) {
-        qint64 at = 0;
-        for (const FrameSpan& frame : live) {
+    std::map<qint64, bool> carried;
+    qint64 at = 0;
+    for (const FrameSpan& frame : live) {
+        if (frame.undecodable) {
+            carried.emplace(at, true);
+        } else if (m_indexed) {
             moved[Frame::decode(data.sliced(frame.offset, frame.length)).key] = {at, frame.length};
-            at += frame.length;
         }
+        at += frame.length;
     }
     if (calls.rename(native(m_compactionPath).constData(), native(m_dataPath).constData()) != 0) {
         const int err = errno;
@@ -619,6 +715,7 @@ void BoxFile::compact() {
     m_fd = fresh;
     m_size = written;
     m_frames = std::move(moved);
+    m_undecodable = std::move(carried);
     syncDirectory(calls, m_directory);
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -44,8 +45,10 @@ qsizetype scan(QByteArrayView data, const CodecRegistry& codecs, const Visitor& 
             break;
         }
         const QByteArrayView bytes = data.sliced(offset, *length);
+        std::optional<quint32> key;
         try {
             const Frame::Decoded frame = Frame::decode(bytes);
+            key = frame.key;
             if (frame.isDeletion) {
                 visitor.onDeletion(frame.key);
             } else {
@@ -55,8 +58,11 @@ qsizetype scan(QByteArrayView data, const CodecRegistry& codecs, const Visitor& 
                 visitor.onValue(v);
             }
         } catch (const StoreError& e) {
-            throw StoreError(e.kind(),
-                             QStringLiteral("Frame at byte %1: %2").arg(offset).arg(e.message()));
+            if (!visitor.onUndecodable || e.kind() != StoreError::Kind::Corrupt) {
+                throw StoreError(
+                    e.kind(), QStringLiteral("Frame at byte %1: %2").arg(offset).arg(e.message()));
+            }
+            visitor.onUndecodable({offset, *length, key, e.message()});
         }
         offset += *length;
     }
@@ -147,14 +153,16 @@ Layout layOutFile(const ReadAt& read, qint64 size, qint64 pieceBytes) {
     });
 }
 
-// What one piece of the file says, written into its own stretch of the table's array in
-// file order, up to its first frame that is not accepted or cannot be decoded.
+// What one piece of the file says, written from the start of its own stretch of the table's
+// array in file order, up to its first frame that is not accepted. Undecodable frames take no
+// entry, so a piece may leave the end of its stretch unused.
 struct alignas(64) Piece {
     qsizetype written = 0;
     std::optional<quint32> maxKey;
     std::optional<qint64> notAcceptedAt;
     std::exception_ptr error;
     std::vector<FrameAt> frames; // when they are listed
+    std::vector<UndecodableFrame> undecodable;
 
     bool stopped() const { return notAcceptedAt || error; }
 };
@@ -172,20 +180,28 @@ public:
         m_pool.setKeepsOwnKeys(bytesAreReused);
     }
 
-    // Sets `change` from the accepted frame `bytes` found at byte `offset` of the file and
-    // says whether it was a deletion. Fails (StoreError) as load() documents.
-    bool decode(QByteArrayView bytes, qint64 offset, RecordTable::Entry& change,
-                std::optional<quint32>& maxKey) {
+    enum class Outcome { Value, Deletion, Undecodable };
+
+    // Sets `change` from the accepted frame `bytes` found at byte `offset` of the file, or,
+    // when the frame cannot be decoded, adds it to `undecodable` and leaves `change` alone.
+    Outcome decode(QByteArrayView bytes, qint64 offset, RecordTable::Entry& change,
+                   std::optional<quint32>& maxKey, std::vector<UndecodableFrame>& undecodable) {
+        std::optional<quint32> key;
         try {
             const Frame::Decoded frame = Frame::decode(bytes);
-            change.key = frame.key;
+            key = frame.key;
             if (frame.isDeletion) {
-                return true;
+                change.key = frame.key;
+                return Outcome::Deletion;
             }
+            // The key counts even when the record cannot be read: it may be known elsewhere
+            // by that key, so it is never handed to another record.
+            maxKey = std::max(maxKey.value_or(0), frame.key);
+            std::shared_ptr<StoredObject> record;
             if (m_expected != nullptr && frame.valueType == m_expectedValueType) {
-                change.record = m_expected->readCanonical(frame.record, m_pool);
+                record = m_expected->readCanonical(frame.record, m_pool);
             }
-            if (!change.record) {
+            if (!record) {
                 const ValueFrame v =
                     decodeValue(frame.key, frame.valueType, frame.record, m_codecs);
                 if (v.codec->typeId() != m_expectedTypeId) {
@@ -195,13 +211,17 @@ public:
                             .arg(v.codec->typeId())
                             .arg(m_expectedTypeId));
                 }
-                change.record = v.codec->readChecked(v.fields, m_pool);
+                record = v.codec->readChecked(v.fields, m_pool);
             }
-            maxKey = std::max(maxKey.value_or(0), frame.key);
-            return false;
+            change.key = frame.key;
+            change.record = std::move(record);
+            return Outcome::Value;
         } catch (const StoreError& e) {
-            throw StoreError(e.kind(),
-                             QStringLiteral("Frame at byte %1: %2").arg(offset).arg(e.message()));
+            if (e.kind() != StoreError::Kind::Corrupt) {
+                throw;
+            }
+            undecodable.push_back({offset, bytes.size(), key, e.message()});
+            return Outcome::Undecodable;
         }
     }
 
@@ -228,8 +248,10 @@ void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out
                 piece.notAcceptedAt = offset;
                 break;
             }
-            decoder.decode(data.sliced(offset, *length), offset, out[written], maxKey);
-            ++written;
+            if (decoder.decode(data.sliced(offset, *length), offset, out[written], maxKey,
+                               piece.undecodable) != FrameDecoder::Outcome::Undecodable) {
+                ++written;
+            }
             offset += *length;
         }
     } catch (...) {
@@ -246,11 +268,11 @@ void decodePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry* out
 Loaded settle(const Layout& layout, std::vector<Piece>& pieces,
               const std::vector<qsizetype>& firstChange, RecordTable::Entries changes,
               qint64 size) {
-    // Pieces before the first that stopped wrote every frame they hold, so the changes that
-    // count are one run from the start.
+    // The changes that count are those of the pieces up to the first that stopped, each
+    // piece's moved up to close the gaps its undecodable frames left in the ones before.
     Loaded out;
     out.validLength = layout.end;
-    auto counted = static_cast<qsizetype>(changes.size());
+    qsizetype counted = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
         Piece& piece = pieces[i];
         if (piece.maxKey) {
@@ -264,9 +286,16 @@ Loaded settle(const Layout& layout, std::vector<Piece>& pieces,
         } else {
             out.frames.insert(out.frames.end(), piece.frames.begin(), piece.frames.end());
         }
+        out.undecodable.insert(out.undecodable.end(),
+                               std::make_move_iterator(piece.undecodable.begin()),
+                               std::make_move_iterator(piece.undecodable.end()));
+        const auto from = changes.begin() + firstChange[i];
+        if (firstChange[i] != counted) {
+            std::move(from, from + piece.written, changes.begin() + counted);
+        }
+        counted += piece.written;
         if (piece.notAcceptedAt) {
             out.validLength = *piece.notAcceptedAt;
-            counted = firstChange[i] + piece.written;
             break;
         }
     }
@@ -511,9 +540,14 @@ void decodeFilePiece(const Layout::Span& span, Piece& piece, RecordTable::Entry*
                 piece.notAcceptedAt = offset;
                 break;
             }
-            const bool deletion = decoder.decode(*frame, offset, out[written], maxKey);
+            const FrameDecoder::Outcome outcome =
+                decoder.decode(*frame, offset, out[written], maxKey, piece.undecodable);
+            if (outcome == FrameDecoder::Outcome::Undecodable) {
+                continue; // nothing of it is held: whoever sets it aside reads it from the file
+            }
             if (how.listFrames) {
-                frames.push_back({out[written].key, deletion, offset, frame->size()});
+                frames.push_back({out[written].key, outcome == FrameDecoder::Outcome::Deletion,
+                                  offset, frame->size()});
             }
             ++written;
         }

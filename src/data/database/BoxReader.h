@@ -5,6 +5,7 @@
 #include "RecordTable.h"
 
 #include <QByteArrayView>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,14 +25,24 @@ struct ValueFrame {
     qsizetype length;
 };
 
+// An accepted frame (checksum right) whose key or value cannot be decoded.
+struct UndecodableFrame {
+    qint64 offset = 0;
+    qint64 length = 0;
+    std::optional<quint32> key; // none when the key itself cannot be read
+    QString reason;
+};
+
 struct Visitor {
     std::function<void(const ValueFrame&)> onValue;
     std::function<void(quint32 key)> onDeletion;
+    // When set, an undecodable frame is handed here and the scan goes on past it.
+    std::function<void(const UndecodableFrame&)> onUndecodable;
 };
 
 // Visits every accepted frame in file order and returns where the accepted frames end
-// (data.size() when nothing is damaged). An accepted frame whose value cannot be decoded
-// throws StoreError(Corrupt) with the frame's offset in the message.
+// (data.size() when nothing is damaged). Without onUndecodable, an accepted frame whose value
+// cannot be decoded throws StoreError(Corrupt) with the frame's offset in the message.
 qsizetype scan(QByteArrayView data, const CodecRegistry& codecs, const Visitor& visitor);
 
 // Decodes one record value (type byte + record) as a frame carries it.
@@ -48,11 +59,15 @@ struct FrameAt {
 
 struct Loaded {
     RecordTable records;           // settled
-    std::optional<quint32> maxKey; // highest key of any value frame read
+    std::optional<quint32> maxKey; // highest key of any value frame read, undecodable ones too
     qint64 deletedEntries = 0;
     qsizetype validLength = 0;
     bool damaged = false;
-    std::vector<FrameAt> frames; // every accepted frame in file order, when asked for
+    std::vector<FrameAt> frames; // every decoded frame in file order, when asked for
+    // Accepted frames left out because they cannot be decoded, or hold another kind of
+    // record, in file order; the records before and after them are read as if they were not
+    // there. Not in `frames`.
+    std::vector<UndecodableFrame> undecodable;
 };
 
 // Called with each piece's entries in file order (a null record is a deletion), on the thread
@@ -63,9 +78,10 @@ using Adopt = std::function<void(RecordTable::Entry* entries, qsizetype count)>;
 // idle threads of the global pool alongside the caller and then applied in file order.
 inline constexpr qsizetype kDefaultPieceBytes = 256 << 10;
 
-// Builds the live records of a box; every record must be of expectedTypeId. Accepts and
-// rejects exactly what scan() does, whatever the piece size. With `leaveLargeTextsInFile`, the
-// records' large texts stay in the data (see RecordCodec::leavesLargeTextsInFile).
+// Builds the live records of a box; a record of another type id than expectedTypeId is
+// undecodable there. Accepts, rejects and leaves out exactly what scan() with onUndecodable
+// does, whatever the piece size. With `leaveLargeTextsInFile`, the records' large texts stay in
+// the data (see RecordCodec::leavesLargeTextsInFile).
 Loaded load(QByteArrayView data, const CodecRegistry& codecs, int expectedTypeId,
             const Adopt& adopt = {}, qsizetype pieceBytes = kDefaultPieceBytes,
             bool leaveLargeTextsInFile = false);

@@ -57,6 +57,50 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray le32(quint32 v) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    return b;
+}
+
+// The frames of a file, as their length fields cut it.
+QList<QByteArray> framesOf(const QByteArray& file) {
+    QList<QByteArray> frames;
+    for (qsizetype at = 0; at + 4 <= file.size();) {
+        const qsizetype length = Frame::storedLength(file, at);
+        frames.push_back(file.mid(at, length));
+        at += length;
+    }
+    return frames;
+}
+
+// What can be wrong inside a frame whose checksum is right.
+enum class Undecodable { UnknownTypeId, RequiredFieldMissing, BadLengthInside };
+
+// `frame` (a record whose field 0 is a text) moved to `key` and spoilt as `how` says, with
+// its length and checksum made right again.
+QByteArray undecodable(const QByteArray& frame, quint32 key, Undecodable how) {
+    // Key kind, key, type byte, field count, then field 0: number, type, text length, text.
+    QByteArray body = frame.mid(4, frame.size() - 8);
+    body.replace(1, 4, le32(key));
+    switch (how) {
+    case Undecodable::UnknownTypeId:
+        body[5] = static_cast<char>(32 + 100);
+        break;
+    case Undecodable::RequiredFieldMissing:
+        body.remove(7, 6 + qsizetype(Frame::storedLength(body, 9)));
+        body[6] = static_cast<char>(body[6] - 1);
+        break;
+    case Undecodable::BadLengthInside:
+        body.replace(9, 4, le32(0x7FFFFFF0));
+        break;
+    }
+    QByteArray out = le32(quint32(body.size() + 8)) + body;
+    return out + le32(Frame::crc32(out));
+}
+
 // Fails or interferes with chosen calls and passes the rest to the system.
 class InterferingCalls final : public FileCalls {
 public:
@@ -82,6 +126,8 @@ public:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Undecodable)
 
 class BoxTest final : public QObject {
     Q_OBJECT
@@ -235,6 +281,215 @@ private Q_SLOTS:
                 1,
             qPrintable(log.lines().join(u'\n')));
         await(box->close());
+    }
+
+    // One frame whose checksum is right but whose content cannot be read must not cost the
+    // rest of the box: it is copied beside the box, left out and compacted away.
+    void undecodableFrameIsSetAsideAndTheRestOpens_data() {
+        QTest::addColumn<Undecodable>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown type id")
+            << Undecodable::UnknownTypeId << QStringLiteral("Unknown type id 100.");
+        QTest::newRow("required field missing")
+            << Undecodable::RequiredFieldMissing
+            << QStringLiteral("Missing required field 0 (sessionType) of EmpSessionModel.");
+        QTest::newRow("bad length inside")
+            << Undecodable::BadLengthInside << QStringLiteral("Not enough bytes available.");
+    }
+    void undecodableFrameIsSetAsideAndTheRestOpens() {
+        QFETCH(Undecodable, how);
+        QFETCH(QString, reason);
+        {
+            auto box = open();
+            for (int i = 0; i < 3; ++i) {
+                await(box->add(session(10 + i)));
+            }
+            await(box->close());
+        }
+        const QByteArray whole = readAll(dataPath());
+        const QList<QByteArray> frames = framesOf(whole);
+        QCOMPARE(frames.size(), 3);
+        const qint64 middle = frames[0].size() + frames[1].size();
+        const QByteArray bad =
+            undecodable(Frame::encodeValue(3, *m_codecs->find(0), *session(13)), 3, how);
+        QVERIFY(Frame::acceptedLength(bad, 0));
+        QVERIFY(writeFile(dataPath(), whole.left(middle) + bad + whole.mid(middle)));
+
+        VirtualClock clock(1735689600123);
+        test::LogCapture log;
+        auto box = await(BoxBase::open(m_home, kSessions, m_codecs, 0, {.clock = &clock}));
+        QCOMPARE(box->keys(), (QList<quint32>{0, 1, 2}));
+        for (quint32 key = 0; key < 3; ++key) {
+            QCOMPARE(std::static_pointer_cast<EmpSessionModel>(box->get(key))->startTimeMs,
+                     qint64(10 + key));
+        }
+        const QString prefix = m_home + u'/' + BoxFile::undecodableFilePrefix(kSessions);
+        const QString kept = prefix + QStringLiteral("1735689600123");
+        QCOMPARE(readAll(kept).toHex(), bad.toHex());
+        QCOMPARE(mode(kept), 0600);
+        QCOMPARE(log.count(QStringLiteral("[Store] Set aside the undecodable frame of key 3 at "
+                                          "byte %1 of emp_sessions in %2: %3")
+                               .arg(middle)
+                               .arg(kept, reason)),
+                 1);
+        QCOMPARE(log.count(QStringLiteral("Recovering corrupted box.")), 0);
+        // Compacted away: the data file holds the other frames as they were, and nothing else.
+        QCOMPARE(readAll(dataPath()).toHex(), whole.toHex());
+        QCOMPARE(box->deletedEntries(), 0);
+
+        // Its key may be known elsewhere, so it is not given to a new record; a later write
+        // under it is the newest valid record there.
+        QCOMPARE(await(box->add(session(14))), 4u);
+        await(box->put(3, session(15)));
+        await(box->close());
+        log.clear();
+        auto again = open();
+        QCOMPARE(again->keys(), (QList<quint32>{0, 1, 2, 3, 4}));
+        QCOMPARE(std::static_pointer_cast<EmpSessionModel>(again->get(3))->startTimeMs, 15);
+        QVERIFY2(log.lines().filter(QStringLiteral("undecodable")).isEmpty(),
+                 qPrintable(log.lines().join(u'\n')));
+        QCOMPARE(QDir(m_home).entryList({BoxFile::undecodableFilePrefix(kSessions) + u'*'}),
+                 QStringList{QFileInfo(kept).fileName()});
+        await(again->close());
+    }
+
+    // Without a copy elsewhere the frame stays in the box file, compactions carry it along
+    // in place of nothing, and it is set aside at the first start that can copy it.
+    void undecodableFrameThatCannotBeCopiedStaysInTheBox() {
+        {
+            auto box = open();
+            for (int i = 0; i < 3; ++i) {
+                await(box->add(session(10 + i)));
+            }
+            await(box->close());
+        }
+        const QList<QByteArray> frames = framesOf(readAll(dataPath()));
+        // After the record of key 1, a spoilt copy of key 0's under key 1: the record read
+        // before it stays key 1's, on disk too.
+        const QByteArray bad = undecodable(frames[0], 1, Undecodable::UnknownTypeId);
+        const QByteArray file = frames[0] + frames[1] + bad + frames[2];
+        QVERIFY(writeFile(dataPath(), file));
+
+        InterferingCalls calls;
+        calls.failOpen = [](const QByteArray& path) {
+            return path.contains(".undecodable-") ? ENOSPC : 0;
+        };
+        test::LogCapture log;
+        auto box = await(BoxBase::open(m_home, kSessions, m_codecs, 0, {.calls = &calls}));
+        QCOMPARE(box->keys(), (QList<quint32>{0, 1, 2}));
+        QCOMPARE(std::static_pointer_cast<EmpSessionModel>(box->get(1))->startTimeMs, 11);
+        QCOMPARE(log.lines()
+                     .filter(QStringLiteral("[Store] Could not keep the undecodable "
+                                            "frames in"))
+                     .size(),
+                 1);
+        QCOMPARE(log.count(QStringLiteral("[Store] Left the undecodable frame of key 1 at byte "
+                                          "%1 of emp_sessions in the box file: Unknown type id "
+                                          "100.")
+                               .arg(frames[0].size() + frames[1].size())),
+                 1);
+        QCOMPARE(readAll(dataPath()).toHex(), file.toHex());
+
+        auto s = std::static_pointer_cast<EmpSessionModel>(box->get(0));
+        for (int i = 1; i <= 61; ++i) {
+            s->durationSeconds = i;
+            await(s->save());
+        }
+        QCOMPARE(box->deletedEntries(), 0);
+        const QByteArray compacted =
+            frames[1] + bad + frames[2] + Frame::encodeValue(0, *m_codecs->find(0), *s);
+        QCOMPARE(readAll(dataPath()).toHex(), compacted.toHex());
+        await(box->close());
+
+        VirtualClock clock(1735689600123);
+        log.clear();
+        auto again = await(BoxBase::open(m_home, kSessions, m_codecs, 0, {.clock = &clock}));
+        QCOMPARE(again->keys(), (QList<quint32>{0, 1, 2}));
+        QCOMPARE(std::static_pointer_cast<EmpSessionModel>(again->get(0))->durationSeconds, 61);
+        QCOMPARE(std::static_pointer_cast<EmpSessionModel>(again->get(1))->startTimeMs, 11);
+        const QString kept = m_home + u'/' + BoxFile::undecodableFilePrefix(kSessions) +
+                             QStringLiteral("1735689600123");
+        QCOMPARE(readAll(kept).toHex(), bad.toHex());
+        QCOMPARE(log.count(QStringLiteral("[Store] Set aside the undecodable frame of key 1 at "
+                                          "byte %1 of emp_sessions in %2: Unknown type id 100.")
+                               .arg(frames[1].size())
+                               .arg(kept)),
+                 1);
+        QCOMPARE(readAll(dataPath()).toHex(),
+                 (compacted.left(frames[1].size()) + compacted.mid(frames[1].size() + bad.size()))
+                     .toHex());
+        await(again->close());
+    }
+
+    // The agent's start opens every box at once; an undecodable frame in the sessions and in
+    // the screenshots, whose images stay in the file and are found by an index of its frames,
+    // must not stop it.
+    void undecodableFramesDoNotStopTheStart_data() {
+        undecodableFrameIsSetAsideAndTheRestOpens_data();
+    }
+    void undecodableFramesDoNotStopTheStart() {
+        QFETCH(Undecodable, how);
+        constexpr qint64 kNow = 1735689600123;
+        VirtualClock clock(kNow);
+        std::vector<QByteArray> images;
+        {
+            LocalDatabase db(m_home, clock);
+            await(db.initialize());
+            for (int n = 0; n < 3; ++n) {
+                QCOMPARE(await(db.sessionsDao().insertSession(session(10 + n))), quint32(n));
+                QByteArray image;
+                for (int i = 0; image.size() < 100000; ++i) {
+                    image += QByteArray::number(i * 7919 + n, 36) + '/';
+                }
+                images.push_back(image);
+                auto shot = std::make_shared<EmpActivityModel>();
+                shot->member = QStringLiteral("emp-1");
+                shot->activityType = QStringLiteral("SCREENSHOT");
+                shot->imageBase64 = HeldText::fromUtf8(image);
+                shot->timestampMs = 100 + n;
+                shot->createdAtMs = kNow;
+                QCOMPARE(await(db.activitiesDao().insertActivity(shot)), quint32(n));
+            }
+            await(db.close());
+        }
+        // In each box, after the record of key 1, key 0's record spoilt under key 1.
+        QMap<QString, QByteArray> bad;
+        QMap<QString, QByteArray> before;
+        for (const QString& name : {kSessions, QStringLiteral("emp_activities")}) {
+            const QString path = m_home + u'/' + BoxFile::dataFileName(name);
+            const QByteArray whole = readAll(path);
+            const QList<QByteArray> frames = framesOf(whole);
+            QCOMPARE(frames.size(), 3);
+            bad[name] = undecodable(frames[0], 1, how);
+            before[name] = whole;
+            QVERIFY(writeFile(path, frames[0] + frames[1] + bad[name] + frames[2]));
+        }
+
+        test::LogCapture log;
+        LocalDatabase db(m_home, clock);
+        await(db.initialize());
+        QCOMPARE(log.lines()
+                     .filter(QStringLiteral("[Store] Set aside the undecodable frame of "
+                                            "key 1 at byte "))
+                     .size(),
+                 2);
+        for (auto it = bad.cbegin(); it != bad.cend(); ++it) {
+            const QString kept =
+                m_home + u'/' + BoxFile::undecodableFilePrefix(it.key()) + QString::number(kNow);
+            QCOMPARE(readAll(kept).toHex(), it.value().toHex());
+            QCOMPARE(mode(kept), 0600);
+            QCOMPARE(readAll(m_home + u'/' + BoxFile::dataFileName(it.key())).toHex(),
+                     before[it.key()].toHex());
+        }
+        for (quint32 key = 0; key < 3; ++key) {
+            QCOMPARE(db.sessionsDao().getSessionById(key)->startTimeMs, qint64(10 + key));
+            const auto shot = db.activitiesDao().box().get(key);
+            QVERIFY(shot->imageBase64.isInFile());
+            QCOMPARE(await(db.activitiesDao().readImage(shot)), images[key]);
+        }
+        QCOMPARE(db.activitiesDao().box().keys(), (QList<quint32>{0, 1, 2}));
+        QCOMPARE(await(db.sessionsDao().insertSession(session(20))), 3u);
+        await(db.close());
     }
 
     void lockThatLostItsPathIsTakenAgain_data() {

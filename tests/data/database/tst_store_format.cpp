@@ -160,7 +160,8 @@ private Q_SLOTS:
         QCOMPARE(v.intValue, value);
     }
 
-    // Record bodies (type byte onwards) that a box must refuse to open with.
+    // Record bodies (type byte onwards) that a box sets aside, and the support tool's scan
+    // refuses.
     void recordsThatCannotBeDecoded_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
@@ -194,12 +195,27 @@ private Q_SLOTS:
         const QByteArray frame = frameWithBody(body);
         QVERIFY(Frame::acceptedLength(frame, 0));
         try {
-            BoxReader::load(frame, m_codecs, 0);
+            BoxReader::Visitor visitor;
+            visitor.onValue = [](const BoxReader::ValueFrame&) {};
+            visitor.onDeletion = [](quint32) {};
+            BoxReader::scan(frame, m_codecs, visitor);
             QFAIL("the frame was decoded");
         } catch (const StoreError& e) {
             QCOMPARE(e.kind(), StoreError::Kind::Corrupt);
-            QVERIFY2(e.message().endsWith(message), qPrintable(e.message()));
+            QCOMPARE(e.message(), QStringLiteral("Frame at byte 0: ") + message);
         }
+        const QByteArray file = frame + Frame::encodeValue(1, sessionCodec(), *sampleSession());
+        const BoxReader::Loaded loaded = BoxReader::load(file, m_codecs, 0);
+        QCOMPARE(loaded.records.size(), 1);
+        QVERIFY(loaded.records.find(1));
+        QVERIFY(!loaded.damaged);
+        QCOMPARE(loaded.maxKey, std::optional<quint32>(1));
+        QCOMPARE(loaded.undecodable.size(), size_t(1));
+        const BoxReader::UndecodableFrame& set = loaded.undecodable.front();
+        QCOMPARE(set.offset, 0);
+        QCOMPARE(set.length, frame.size());
+        QCOMPARE(set.key, std::optional<quint32>(0));
+        QCOMPARE(set.reason, message);
     }
 
     void unknownFieldNumbersAreIgnored() {
@@ -281,7 +297,10 @@ private Q_SLOTS:
             general = Frame::encodeValue(0, codec, *v.codec->read(v.fields, pool));
         } catch (const StoreError& e) {
             QVERIFY2(!canonical, qPrintable(e.message()));
-            QVERIFY_THROWS_EXCEPTION(StoreError, BoxReader::load(frame, m_codecs, 0));
+            const BoxReader::Loaded loaded = BoxReader::load(frame, m_codecs, 0);
+            QVERIFY(loaded.records.isEmpty());
+            QCOMPARE(loaded.undecodable.size(), size_t(1));
+            QCOMPARE(loaded.undecodable.front().reason, e.message());
             return;
         }
         if (direct) {
@@ -376,6 +395,11 @@ private Q_SLOTS:
             << frames.mid(0, 23).join() + undecodable + frames.mid(23).join();
         QTest::newRow("undecodable frame after a bad checksum")
             << badCrc.left(middle + frames[23].size()) + undecodable + frames.mid(24).join();
+        const QByteArray missing = frameWithBody(
+            sessionBody({{0, textValue("WORK")}, {1, textValue("emp-7")}, {2, kNone}, {3, kNone}}));
+        QTest::newRow("undecodable frames in several pieces")
+            << undecodable + frames.mid(0, 7).join() + missing + frames.mid(7, 20).join() +
+                   undecodable + frames.mid(27).join() + missing;
         QTest::newRow("bad length in the middle")
             << frames.mid(0, 30).join() + QByteArray::fromHex("03000000") + frames.mid(30).join();
     }
@@ -384,17 +408,8 @@ private Q_SLOTS:
         const auto outcome = [&](qsizetype pieceBytes) {
             QStringList lines;
             try {
-                const BoxReader::Loaded loaded =
-                    BoxReader::load(file, m_codecs, EmpSessionModel::kTypeId, {}, pieceBytes);
-                lines << QStringLiteral("valid %1 damaged %2 dropped %3 maxKey %4")
-                             .arg(loaded.validLength)
-                             .arg(loaded.damaged)
-                             .arg(loaded.deletedEntries)
-                             .arg(loaded.maxKey ? qint64(*loaded.maxKey) : -1);
-                for (const RecordTable::Entry& e : loaded.records.entries()) {
-                    lines << QString::fromLatin1(
-                        Frame::encodeValue(e.key, sessionCodec(), *e.record).toHex());
-                }
+                lines = summary(
+                    BoxReader::load(file, m_codecs, EmpSessionModel::kTypeId, {}, pieceBytes));
             } catch (const StoreError& e) {
                 lines << e.message();
             }
@@ -413,18 +428,6 @@ private Q_SLOTS:
     void readingThroughBuffersChangesNothing_data() { pieceSizeChangesNothing_data(); }
     void readingThroughBuffersChangesNothing() {
         QFETCH(QByteArray, file);
-        const auto summary = [&](const BoxReader::Loaded& loaded) {
-            QStringList lines{QStringLiteral("valid %1 damaged %2 dropped %3 maxKey %4")
-                                  .arg(loaded.validLength)
-                                  .arg(loaded.damaged)
-                                  .arg(loaded.deletedEntries)
-                                  .arg(loaded.maxKey ? qint64(*loaded.maxKey) : -1)};
-            for (const RecordTable::Entry& e : loaded.records.entries()) {
-                lines << QString::fromLatin1(
-                    Frame::encodeValue(e.key, sessionCodec(), *e.record).toHex());
-            }
-            return lines;
-        };
         QStringList whole;
         try {
             whole = summary(BoxReader::load(file, m_codecs, EmpSessionModel::kTypeId));
@@ -472,9 +475,20 @@ private Q_SLOTS:
                 const BoxReader::Loaded loaded = BoxReader::loadFile(
                     read, file.size(), m_codecs, EmpSessionModel::kTypeId, {}, how);
                 lines = summary(loaded);
-                QCOMPARE(qsizetype(loaded.frames.size()), accepted.size());
+                // The frames listed and those left out are the accepted ones, each once.
+                QCOMPARE(qsizetype(loaded.frames.size() + loaded.undecodable.size()),
+                         accepted.size());
+                size_t listed = 0;
+                size_t left = 0;
                 for (qsizetype i = 0; i < accepted.size(); ++i) {
-                    const BoxReader::FrameAt& f = loaded.frames[size_t(i)];
+                    if (left < loaded.undecodable.size() &&
+                        loaded.undecodable[left].offset == accepted[i].first) {
+                        QCOMPARE(loaded.undecodable[left].length, accepted[i].second);
+                        ++left;
+                        continue;
+                    }
+                    QVERIFY(listed < loaded.frames.size());
+                    const BoxReader::FrameAt& f = loaded.frames[listed++];
                     QCOMPARE((std::pair{f.offset, f.length}), accepted[i]);
                     const Frame::Decoded d = Frame::decode(
                         QByteArrayView(file).sliced(accepted[i].first, accepted[i].second));
@@ -555,6 +569,27 @@ private Q_SLOTS:
 
 private:
     const RecordCodec& sessionCodec() const { return *m_codecs.find(EmpSessionModel::kTypeId); }
+
+    // Everything a load says, as lines to compare.
+    QStringList summary(const BoxReader::Loaded& loaded) const {
+        QStringList lines{QStringLiteral("valid %1 damaged %2 dropped %3 maxKey %4")
+                              .arg(loaded.validLength)
+                              .arg(loaded.damaged)
+                              .arg(loaded.deletedEntries)
+                              .arg(loaded.maxKey ? qint64(*loaded.maxKey) : -1)};
+        for (const BoxReader::UndecodableFrame& u : loaded.undecodable) {
+            lines << QStringLiteral("left out %1 +%2 key %3: %4")
+                         .arg(u.offset)
+                         .arg(u.length)
+                         .arg(u.key ? qint64(*u.key) : -1)
+                         .arg(u.reason);
+        }
+        for (const RecordTable::Entry& e : loaded.records.entries()) {
+            lines << QString::fromLatin1(
+                Frame::encodeValue(e.key, sessionCodec(), *e.record).toHex());
+        }
+        return lines;
+    }
 
     CodecRegistry m_codecs;
 };
