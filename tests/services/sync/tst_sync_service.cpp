@@ -469,15 +469,16 @@ private Q_SLOTS:
         const quint32 key = f.addSession(QStringLiteral("WORK"), 0, std::nullopt);
         LogCapture log;
         QVERIFY(f.run(f.sync().syncNow()));
-        // Open on both sides: the running session is left alone.
+        // Open on both sides: the running session is left alone. The one list read so far
+        // was the look before the create (the record may stem from an earlier run).
         QVERIFY(!f.session(key)->endTimeMs);
         QCOMPARE(
             f.servers.requestCount(QStringLiteral("GET"), QStringLiteral("/lumetra/session/sync/")),
-            0);
+            1);
         QVERIFY(f.run(f.sync().syncNow()));
         QCOMPARE(
             f.servers.requestCount(QStringLiteral("GET"), QStringLiteral("/lumetra/session/sync/")),
-            1);
+            2);
         QVERIFY(!f.session(key)->endTimeMs);
 
         // Another client closes it on the server after 30 minutes.

@@ -76,7 +76,7 @@ private Q_SLOTS:
                  QStringLiteral("2025-03-04 10:35:09"));
         QCOMPARE(item.value(QStringLiteral("duration")).toInt(), 5400);
         QCOMPARE(item.value(QStringLiteral("session_duration")).toInt(), 90);
-        QCOMPARE(item.value(QStringLiteral("task_id")).toString(), QStringLiteral("4201"));
+        QCOMPARE(item.value(QStringLiteral("task_id"))[QStringLiteral("id")].toInteger(), 4201);
         QCOMPARE(item.value(QStringLiteral("project")).toString(), QStringLiteral("302"));
         QCOMPARE(item.value(QStringLiteral("session_type")).toString(), QStringLiteral("WORK"));
 
