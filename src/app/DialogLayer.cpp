@@ -1,7 +1,9 @@
 #include "DialogLayer.h"
 
+#include "core/ui/DialogCancel.h"
 #include "features/common/ThemeTokens.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -100,8 +102,14 @@ void DialogLayer::mouseReleaseEvent(QMouseEvent* event) {
 void DialogLayer::keyPressEvent(QKeyEvent* event) {
     // Nothing a dialog leaves unhandled reaches the screen beneath it.
     event->accept();
-    if (event->key() == Qt::Key_Escape && m_dismissible) {
+    if (event->key() != Qt::Key_Escape) {
+        return;
+    }
+    if (m_dismissible) {
         Q_EMIT dismissRequested();
+    } else if (QAbstractButton* cancel = DialogCancel::find(m_dialog)) {
+        // As its Cancel or Later button does: the dialog answers and closes itself.
+        cancel->click();
     }
 }
 

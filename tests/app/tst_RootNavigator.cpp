@@ -1,5 +1,6 @@
 #include "app/RootNavigator.h"
 #include "app/Theme.h"
+#include "core/ui/DialogCancel.h"
 #include "core/ui/NavigatorKey.h"
 
 #include <QApplication>
@@ -152,6 +153,40 @@ private Q_SLOTS:
         } else {
             QVERIFY(dialog && dialog->isVisible());
         }
+    }
+
+    // A dialog no click beside it closes still backs out on Escape through its Cancel or
+    // Later, when it has one that can be pressed.
+    void escapePressesTheCancelOfAFixedDialog_data() {
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("cancel") << true << true << 1;
+        QTest::newRow("cancel disabled") << true << false << 0;
+        QTest::newRow("no cancel") << false << true << 0;
+    }
+    void escapePressesTheCancelOfAFixedDialog() {
+        QFETCH(bool, marked);
+        QFETCH(bool, enabled);
+        QFETCH(int, clicks);
+        Shown s;
+        QVERIFY(s.ready());
+        QPointer<QWidget> dialog = makeDialog(QStringLiteral("ask"));
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("askNo"));
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("askYes"));
+        if (marked) {
+            lumetra::DialogCancel::mark(cancel);
+        }
+        cancel->setEnabled(enabled);
+        int cancelled = 0;
+        int confirmed = 0;
+        QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancelled; });
+        QObject::connect(ok, &QPushButton::clicked, [&] { ++confirmed; });
+        s.navigator->pushDialog(dialog, false);
+        QVERIFY(dialog->isAncestorOf(s.focus()));
+        QTest::keyClick(s.focus(), Qt::Key_Escape);
+        QCOMPARE(cancelled, clicks);
+        QCOMPARE(confirmed, 0);
     }
 
     void closeTopDialogClosesInReverseOrder() {

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void sideMenuContents_data();
     void sideMenuContents();
     void sideMenuLinksAndUpdates();
+    void sideMenuClosesOnlyOutsideItsPanel_data();
+    void sideMenuClosesOnlyOutsideItsPanel();
     void deviceCodeCopy();
     void clockOut_data();
     void clockOut();
@@ -282,6 +284,37 @@ void TestHomeScreen::sideMenuContents() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!menu->isOpen());
     QTRY_VERIFY(!menu->isVisible());
+}
+
+void TestHomeScreen::sideMenuClosesOnlyOutsideItsPanel_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("the name") << u"name"_s << false;
+    QTest::newRow("empty panel space") << u"panel"_s << false;
+    QTest::newRow("the scrim beside it") << u"scrim"_s << true;
+}
+
+void TestHomeScreen::sideMenuClosesOnlyOutsideItsPanel() {
+    QFETCH(QString, where);
+    QFETCH(bool, closes);
+    HomeScreen* screen = makeScreen();
+    screen->openMenu();
+    SideMenu* menu = screen->sideMenu();
+    QTRY_COMPARE(menu->panel()->x(), 0);
+    QWidget* target = menu;
+    QPoint at(menu->panel()->width() + 40, menu->height() / 2);
+    if (where == u"name"_s) {
+        target = menu->findChild<QWidget*>(QStringLiteral("menuName"));
+        QVERIFY(target);
+        at = target->rect().center();
+    } else if (where == u"panel"_s) {
+        target = menu->panel();
+        // Below the entries, above the version line.
+        at = QPoint(menu->panel()->width() / 2, menu->panel()->height() - 80);
+        QVERIFY(!qobject_cast<QAbstractButton*>(menu->panel()->childAt(at)));
+    }
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    QCOMPARE(!menu->isOpen(), closes);
 }
 
 void TestHomeScreen::sideMenuLinksAndUpdates() {

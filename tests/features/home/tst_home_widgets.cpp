@@ -281,6 +281,12 @@ void TestHomeWidgets::figureCards() {
     if (row.idleCard()->dot()->isVisible()) {
         QVERIFY(row.idleCard()->dot()->isAnimating());
     }
+    // In the first row, at its end: above the value, beside the label.
+    for (StatCard* card : {row.idleCard(), row.breakCard()}) {
+        const QRect dot = card->dot()->geometry();
+        QVERIFY2(dot.bottom() < card->height() / 2, qPrintable(QString::number(dot.y())));
+        QVERIFY(dot.right() < card->width() && dot.left() > card->width() / 2);
+    }
     QCOMPARE(row.workCard()->focusPolicy(), Qt::NoFocus);
     QVERIFY(row.breakCard()->focusPolicy() & Qt::TabFocus);
 }
@@ -364,10 +370,10 @@ void TestHomeWidgets::preview_data() {
     QTest::newRow("none") << std::optional<QString>() << false << false;
     QTest::newRow("a thumbnail") << std::optional<QString>(pngBase64()) << true << true;
     QTest::newRow("not base64") << std::optional<QString>(QStringLiteral("@@not*base64@@")) << false
-                                << true;
+                                << false;
     QTest::newRow("base64 of no image")
         << std::optional<QString>(QString::fromLatin1(QByteArray("hello").toBase64())) << false
-        << true;
+        << false;
 }
 
 void TestHomeWidgets::preview() {

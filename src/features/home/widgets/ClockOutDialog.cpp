@@ -2,6 +2,7 @@
 
 #include "HomePalette.h"
 #include "PillButton.h"
+#include "core/ui/DialogCancel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,7 @@ ClockOutDialog::ClockOutDialog(QWidget* parent)
     // The rounded card is painted here; nothing is filled behind its corners.
     setAttribute(Qt::WA_TranslucentBackground);
     m_cancel->setObjectName(QStringLiteral("clockOutCancel"));
+    DialogCancel::mark(m_cancel);
     m_confirm->setObjectName(QStringLiteral("clockOutConfirm"));
     setFixedSize(sizeHint());
 

@@ -17,7 +17,8 @@ public:
     // Decodes only when the text changed: the clock rebuilds the screen every second.
     void setThumbnail(const std::optional<QString>& base64);
     bool showsImage() const { return !m_image.isNull(); }
-    bool showsLiveBadge() const { return m_base64.has_value(); }
+    // Only over a picture: "LIVE" over the placeholder would claim one that cannot be shown.
+    bool showsLiveBadge() const { return showsImage(); }
     QSize imageSize() const { return m_image.size(); }
 
 protected:

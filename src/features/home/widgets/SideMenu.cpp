@@ -310,7 +310,11 @@ void SideMenu::paintEvent(QPaintEvent*) {
 
 void SideMenu::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
-    close();
+    // Presses inside the panel that no button took (the name, the e-mail, empty space) reach
+    // here too: only the scrim beside the panel closes the menu.
+    if (!m_panel->geometry().contains(event->position().toPoint())) {
+        close();
+    }
 }
 
 void SideMenu::keyPressEvent(QKeyEvent* event) {

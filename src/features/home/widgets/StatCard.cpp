@@ -47,9 +47,8 @@ void StatCard::setContent(const Content& content) {
 
 void StatCard::resizeEvent(QResizeEvent* event) {
     HomeButton::resizeEvent(event);
-    // Beside the value, where there is room: the label needs the card's whole width.
-    const int valueHeight = height() - kPad - kValueTop;
-    m_dot->move(width() - kPad - m_dot->width(), kValueTop + (valueHeight - m_dot->height()) / 2);
+    // At the end of the first row, where the label gives way to it while it pulses.
+    m_dot->move(width() - kPad - m_dot->width(), kPad + (kIconSide - m_dot->height()) / 2);
 }
 
 void StatCard::paintEvent(QPaintEvent*) {
@@ -78,7 +77,8 @@ void StatCard::paintEvent(QPaintEvent*) {
     p.setFont(labelFont);
     p.setPen(color(kTextMuted));
     const int labelX = kPad + kIconSide + 6;
-    const QRect labelArea(labelX, kPad - 2, width() - kPad - labelX, kIconSide + 4);
+    const int dotRoom = m_content.pulse ? m_dot->width() + 6 : 0;
+    const QRect labelArea(labelX, kPad - 2, width() - kPad - labelX - dotRoom, kIconSide + 4);
     p.drawText(
         labelArea, Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetrics(labelFont).elidedText(m_content.label, Qt::ElideRight, labelArea.width()));
