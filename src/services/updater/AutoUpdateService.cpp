@@ -13,16 +13,20 @@
 #include "UpdateHttpClient.h"
 #include "UpdateLog.h"
 #include "UpdatePalette.h"
+#include "UpdateUrlPolicy.h"
 #include "core/Clock.h"
 #include "core/ui/DialogHost.h"
 #include "core/utils/Detached.h"
 #include "core/utils/ErrorText.h"
+#include "core/utils/LogText.h"
 #include "platform/UpdateInstaller.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
@@ -30,8 +34,10 @@ namespace lumetra {
 
 namespace {
 
+// Lines carry the server's texts (versions, addresses, replies): one printed line each, however
+// they were written.
 void say(const QString& line) {
-    qInfo().noquote() << line;
+    qInfo().noquote() << LogText::escaped(line);
 }
 
 [[noreturn]] void fail(const QString& reason) {
@@ -74,7 +80,24 @@ QCoro::Task<void> AutoUpdateService::initialize() {
 }
 
 void AutoUpdateService::manualCheckForUpdates() {
+    if (m_isChecking) {
+        sayUnderWay();
+        return;
+    }
     runDetached(checkForUpdates(false), QStringLiteral("the manual update check"));
+}
+
+void AutoUpdateService::sayUnderWay() {
+    say(QStringLiteral("[Updater] ") + underWayMessage());
+    // An open dialog of the running flow already shows what is going on; a second one on top
+    // would only be closed in its place.
+    if (anyDialogOpen()) {
+        return;
+    }
+    showNonBlockingDialog(
+        new InfoDialog(UpdateDialogIcon::Symbol::information, update_palette::information(),
+                       QStringLiteral("Update Under Way"), underWayMessage(), closer()),
+        true);
 }
 
 QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
@@ -115,9 +138,15 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
         if (!silent) {
             closeDialog(loading);
         }
-        if (!latest) {
+        if (const auto malformed = AppcastReader::malformedVersion(reply.body)) {
+            say(QStringLiteral("[Updater] Appcast refused: a version holds a line break or "
+                               "another control character: ") +
+                *malformed);
+        } else if (!latest) {
             say(QStringLiteral("[Updater] No version found in appcast. Response snippet: ") +
                 reply.body.left(200));
+        }
+        if (!latest) {
             m_isChecking = false;
             if (!silent) {
                 showErrorDialog(QStringLiteral("The update server returned an unexpected "
@@ -161,6 +190,10 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
 }
 
 QCoro::Task<QString> AutoUpdateService::fetchReleaseNotes(QString url) {
+    if (!UpdateUrlPolicy::isAllowed(QUrl(url))) {
+        say(QStringLiteral("[Updater] Release notes link refused (not an https address): ") + url);
+        co_return releaseNotesUnavailable();
+    }
     try {
         const UpdateHttpClient::TextReply reply = co_await client().getText(url);
         if (reply.status != 200) {
@@ -188,6 +221,7 @@ QCoro::Task<bool> AutoUpdateService::showUpdateAvailableDialog(QString feed, QSt
     if (!hasContext()) {
         co_return false;
     }
+    // Where the agent may not replace itself, the offer only informs: nothing is fetched.
     const bool installable = m_deps.installer->canInstall();
     auto started = std::make_shared<bool>(false);
     auto* offer = new UpdateAvailableDialog(
@@ -198,11 +232,11 @@ QCoro::Task<bool> AutoUpdateService::showUpdateAvailableDialog(QString feed, QSt
                 s->m_isChecking = false;
             }
         },
-        [self, feed, started] {
+        [self, feed, latest, started] {
             if (AutoUpdateService* s = self.data()) {
                 *started = true;
                 s->closeTopDialog();
-                runDetached(s->downloadAndInstallUpdate(feed),
+                runDetached(s->downloadAndInstallUpdate(feed, latest),
                             QStringLiteral("the update download"));
             }
         },
@@ -225,10 +259,9 @@ QCoro::Task<void> AutoUpdateService::untilClosed(QPointer<QWidget> dialog) {
     co_await qCoro(closed.get(), &OneShotSignal::fired);
 }
 
-QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed) {
+QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed, QString latest) {
     QPointer<AutoUpdateService> self(this);
     std::shared_ptr<UpdateLog> log;
-    QPointer<QWidget> downloading;
     try {
         const QString dir = folder();
         log = std::make_shared<UpdateLog>(QDir(dir).filePath(QStringLiteral("lumetra_update.log")),
@@ -239,22 +272,30 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed) {
         m_isChecking = false;
         co_return;
     }
+    // What an earlier attempt left ("Later" at the install keeps the files until now).
+    UpdateAttempt::removeLeftovers(m_deps.folder);
+    QPointer<QWidget> downloading;
+    std::shared_ptr<UpdateAttempt> attempt;
     try {
         log->write(QStringLiteral("=== Lumetra Agent Update Log ==="));
         m_downloadProgress.publish(0.0);
         downloading = showNonBlockingDialog(new DownloadingDialog(m_downloadProgress), false);
 
-        const std::optional<QString> url = AppcastReader::extractDownloadUrl(feed);
-        if (!url) {
-            fail(QStringLiteral("No download URL found in appcast"));
+        if (!AppcastReader::isNewerVersion(m_deps.currentVersion, latest)) {
+            fail(QStringLiteral("version %1 is not newer than the running %2")
+                     .arg(latest, m_deps.currentVersion));
         }
-        log->write(QStringLiteral("Download URL: ") + *url);
-        const bool isZip = url->endsWith(QStringLiteral(".zip"));
-        const QString target = QDir(m_deps.folder)
-                                   .filePath(isZip ? QStringLiteral("lumetra_update.zip")
-                                                   : QStringLiteral("lumetra_update.") +
-                                                         m_deps.installer->executableSuffix());
-        log->write(QStringLiteral("Download path: ") + target);
+        // The file of the very item offered, never another item's.
+        std::optional<AppcastItem> offered = AppcastReader::extractItem(feed, latest);
+        AppcastItem item;
+        if (offered) {
+            item = std::move(*offered);
+        }
+        item.version = latest;
+        attempt = std::make_shared<UpdateAttempt>(
+            UpdateAttempt::Dependencies{&client(), m_deps.clock, m_deps.folder, m_deps.publicKey,
+                                        m_deps.installer->executableSuffix(), m_deps.zipLimits},
+            std::move(item), log);
 
         // Named, not a temporary of the awaited call: g++ 12 destroys such a temporary twice,
         // and the pointer it holds would lose a reference.
@@ -264,27 +305,34 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed) {
                 s->m_downloadProgress.publish(double(received) / double(total));
             }
         };
-        co_await client().download(*url, target, kDownloadReceiveTimeoutMs, std::move(progress));
+        co_await attempt->download(std::move(progress));
         if (!self) {
+            attempt->discard();
             co_return;
         }
         m_downloadProgress.publish(1.0);
         co_await m_deps.clock->sleep(kProgressHoldMs, this);
         if (!self) {
+            attempt->discard();
             co_return;
         }
         closeDialog(downloading);
         log->write(QStringLiteral("Download complete"));
 
-        Download download{target, target,
-                          AppcastReader::extractDownloadSignature(feed).value_or(QString())};
-        if (isZip) {
-            log->write(QStringLiteral("Extracting ZIP..."));
-            download.installerPath = extractInstallerFromZip(target, *log);
-            log->write(QStringLiteral("Extracted to: ") + download.installerPath);
+        const Download download = co_await attempt->verifyAndUnpack();
+        if (!self) {
+            attempt->discard();
+            co_return;
         }
-        co_await showInstallDialog(download, m_deps.currentVersion, log);
+        const bool failed = co_await showInstallDialog(download, m_deps.currentVersion, log);
+        // A failed start leaves nothing to try again with; "Later" keeps the files.
+        if (failed) {
+            attempt->discard();
+        }
     } catch (const std::exception& error) {
+        if (attempt) {
+            attempt->discard();
+        }
         if (!self) {
             co_return;
         }
@@ -296,38 +344,12 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed) {
     }
 }
 
-QString AutoUpdateService::extractInstallerFromZip(const QString& zipPath, const UpdateLog& log) {
-    const QString extracted = QDir(m_deps.folder)
-                                  .filePath(QStringLiteral("lumetra_extracted_") +
-                                            QString::number(m_deps.clock->nowMs()));
-    return ZipInstallerExtractor::extractFile(zipPath, extracted, m_deps.zipLimits,
-                                              [&log](const QString& line) { log.write(line); });
-}
-
-QCoro::Task<void> AutoUpdateService::showInstallDialog(Download download, QString runningVersion,
+QCoro::Task<bool> AutoUpdateService::showInstallDialog(Download download, QString runningVersion,
                                                        std::shared_ptr<UpdateLog> log) {
     QPointer<AutoUpdateService> self(this);
     if (!hasContext()) {
         m_isChecking = false;
-        co_return;
-    }
-    const bool installable = m_deps.installer->canInstall();
-    if (!installable) {
-        // Nothing will be started, but the download is still only worth mentioning when it
-        // is the publisher's.
-        try {
-            m_deps.installer->verify(
-                {download.installerPath, download.downloadPath, download.signature});
-            log->write(QStringLiteral("Update verified; this installation is updated by the "
-                                      "system's package manager."));
-        } catch (const std::exception& error) {
-            log->write(QStringLiteral("ERROR running installer: ") + describe(error));
-            showErrorDialog(QStringLiteral("Failed to start installer: ") + describe(error) +
-                            QStringLiteral("\n\nLog: ") +
-                            QFileInfo(log->path()).absoluteFilePath());
-            m_isChecking = false;
-            co_return;
-        }
+        co_return false;
     }
     auto chosen = std::make_shared<bool>(false);
     auto* dialog = new InstallDialog(
@@ -341,21 +363,20 @@ QCoro::Task<void> AutoUpdateService::showInstallDialog(Download download, QStrin
                 *chosen = true;
                 self->closeTopDialog();
             }
-        },
-        installable ? QString() : packageManagerNote());
+        });
     const QPointer<QWidget> shown = showNonBlockingDialog(dialog, false);
     co_await untilClosed(shown);
     if (!self) {
-        co_return;
+        co_return false;
     }
     if (*chosen) {
-        co_await runInstallation(download, runningVersion, log);
-    } else {
-        m_isChecking = false;
+        co_return !co_await runInstallation(download, runningVersion, log);
     }
+    m_isChecking = false;
+    co_return false;
 }
 
-QCoro::Task<void> AutoUpdateService::runInstallation(Download download, QString runningVersion,
+QCoro::Task<bool> AutoUpdateService::runInstallation(Download download, QString runningVersion,
                                                      std::shared_ptr<UpdateLog> log) {
     QPointer<AutoUpdateService> self(this);
     const QPointer<QWidget> installing = showNonBlockingDialog(new InstallingDialog(), false);
@@ -377,7 +398,7 @@ QCoro::Task<void> AutoUpdateService::runInstallation(Download download, QString 
                            describe(error) + QStringLiteral(" — proceeding anyway"));
             }
             if (!self) {
-                co_return;
+                co_return true;
             }
         }
         log->write(QStringLiteral("Starting installer: ") + download.installerPath);
@@ -387,9 +408,10 @@ QCoro::Task<void> AutoUpdateService::runInstallation(Download download, QString 
         if (m_deps.exitProcess) {
             m_deps.exitProcess(0);
         }
+        co_return true;
     } catch (const std::exception& error) {
         if (!self) {
-            co_return;
+            co_return false;
         }
         log->write(QStringLiteral("ERROR running installer: ") + describe(error));
         closeDialog(installing);
@@ -397,15 +419,22 @@ QCoro::Task<void> AutoUpdateService::runInstallation(Download download, QString 
                         QStringLiteral("\n\nLog: ") + QFileInfo(log->path()).absoluteFilePath());
         m_isChecking = false;
     }
+    co_return false;
 }
 
 void AutoUpdateService::launchInstaller(const Download& download, const UpdateLog& log) {
     log.write(QStringLiteral("Launching installer detached — app will exit now."));
-    m_deps.installer->launch({download.installerPath, download.downloadPath, download.signature});
+    m_deps.installer->launch(
+        {download.installerPath, download.downloadPath, download.fileSignature});
 }
 
 bool AutoUpdateService::hasContext() const {
     return m_deps.dialogs && m_deps.dialogs->currentContext();
+}
+
+bool AutoUpdateService::anyDialogOpen() const {
+    return std::any_of(m_dialogs.cbegin(), m_dialogs.cend(),
+                       [](const QPointer<QWidget>& dialog) { return !dialog.isNull(); });
 }
 
 QPointer<QWidget> AutoUpdateService::showNonBlockingDialog(QWidget* dialog, bool dismissible) {
@@ -414,6 +443,8 @@ QPointer<QWidget> AutoUpdateService::showNonBlockingDialog(QWidget* dialog, bool
         return {};
     }
     QPointer<QWidget> shown(dialog);
+    m_dialogs.removeIf([](const QPointer<QWidget>& open) { return open.isNull(); });
+    m_dialogs.append(shown);
     m_deps.dialogs->pushDialog(dialog, dismissible);
     return shown;
 }
