@@ -59,8 +59,11 @@ QCoro::Task<void> UpdateAttempt::download(UpdateHttpClient::Progress progress) {
 
 QCoro::Task<UpdateAttempt::Download> UpdateAttempt::verifyAndUnpack() {
     // Hashing a large file is work for a worker; the thread gets its own copy of the path.
-    const UpdateStatement::FileDigest digest =
-        co_await QtConcurrent::run([path = m_target] { return UpdateStatement::digest(path); });
+    // The future is named: g++ 12 destroys a temporary of the awaited expression twice.
+    const QString path = m_target;
+    QFuture<UpdateStatement::FileDigest> hashing =
+        QtConcurrent::run([path] { return UpdateStatement::digest(path); });
+    const UpdateStatement::FileDigest digest = co_await hashing;
     UpdateStatement::verify(m_item.version, digest, m_item.length, m_item.updateSignature,
                             m_deps.publicKey);
     m_log->write(QStringLiteral("Verified: version %1, %2 bytes, SHA-256 %3")

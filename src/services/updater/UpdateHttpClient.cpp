@@ -38,8 +38,7 @@ QNetworkRequest makeRequest(const QString& url) {
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setAttribute(QNetworkRequest::MaximumRedirectsAllowedAttribute,
-                         UpdateHttpClient::kMaxRedirects);
+    request.setMaximumRedirectsAllowed(UpdateHttpClient::kMaxRedirects);
     return request;
 }
 

@@ -298,43 +298,45 @@ private Q_SLOTS:
     // and the update folder is left as it was found (but for the log).
     void hostileServerIsRefused_data() {
         QTest::addColumn<Fault>("fault");
-        QTest::addColumn<QString>("message"); // the failure dialog starts with it
-        QTest::addColumn<QString>("reason");  // the failure dialog and a log line hold it
-        QTest::addColumn<bool>("downloads");  // the file was asked for
+        QTest::addColumn<QString>("message");  // the failure dialog starts with it
+        QTest::addColumn<QString>("reason");   // a log line holds it
+        QTest::addColumn<bool>("reasonShown"); // the dialog holds it too
+        QTest::addColumn<bool>("downloads");   // the file was asked for
         const QString download = u"Failed to download update: "_s;
         QTest::newRow("old signed build offered as new")
             << Fault::Rollback << download << u"the update is not signed as version 0.2.0 of "_s
-            << true;
+            << true << true;
         QTest::newRow("version with a line break")
             << Fault::VersionLineBreak
             << u"The update server returned an unexpected response.\nPlease try again later."_s
             << u"[Updater] Appcast refused: a version holds a line break or another control "
                u"character: 0.2.0\\n[Updater] Update installed"_s
-            << false;
-        QTest::newRow("endless download")
-            << Fault::EndlessDownload << download << u"bytes expected and was abandoned"_s << true;
+            << false << false;
+        QTest::newRow("endless download") << Fault::EndlessDownload << download
+                                          << u"bytes expected and was abandoned"_s << true << true;
         QTest::newRow("trickle") << Fault::TrickleDownload << download
                                  << u"The update server did not complete its reply within %1 ms"_s
                                         .arg(UpdateAttempt::kTotalTimeoutMs)
-                                 << true;
+                                 << true << true;
         QTest::newRow("redirect to a plain http host")
             << Fault::RedirectDownload << download
             << u"The update server redirected to an address that is not allowed: "
                u"http://updates-mirror.invalid/releases/agent/files/Lumetra-0.2.0.zip"_s
-            << true;
+            << true << true;
         QTest::newRow("plain http links")
             << Fault::PlainHttpLinks << download
             << u"The download address is not an https address: "
                u"http://updates.lumetra.invalid/releases/agent/files/Lumetra-0.2.0.zip"_s
-            << false;
+            << true << false;
         QTest::newRow("ZIP with an unsigned installer")
             << Fault::UnsignedZip << download << u"the update carries no signature of its version"_s
-            << true;
+            << true << true;
     }
     void hostileServerIsRefused() {
         QFETCH(Fault, fault);
         QFETCH(QString, message);
         QFETCH(QString, reason);
+        QFETCH(bool, reasonShown);
         QFETCH(bool, downloads);
         RunningAppImage running;
         const auto installer =
@@ -356,7 +358,8 @@ private Q_SLOTS:
         f.settle();
         QCOMPARE(f.host.history().last().title, u"Update Failed"_s);
         const QString shown = topMessage(f.host);
-        QVERIFY2(shown.startsWith(message) && shown.contains(reason), qPrintable(shown));
+        QVERIFY2(shown.startsWith(message) && shown.contains(reason) == reasonShown,
+                 qPrintable(shown));
         QCOMPARE(f.host.openCount(), 1);
         bool logged = false;
         for (const QString& line : log.lines()) {
