@@ -3,19 +3,16 @@
 #include "AppcastReader.h"
 #include "BeforeInstallHook.h"
 #include "DownloadingDialog.h"
-#include "InfoDialog.h"
 #include "InstallDialog.h"
 #include "InstallingDialog.h"
 #include "LoadingDialog.h"
-#include "OneShotSignal.h"
 #include "UpdateAvailableDialog.h"
+#include "UpdateDialogs.h"
 #include "UpdateFolder.h"
 #include "UpdateHttpClient.h"
 #include "UpdateLog.h"
-#include "UpdatePalette.h"
 #include "UpdateUrlPolicy.h"
 #include "core/Clock.h"
-#include "core/ui/DialogHost.h"
 #include "core/utils/Detached.h"
 #include "core/utils/ErrorText.h"
 #include "core/utils/LogText.h"
@@ -26,8 +23,6 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QWidget>
-#include <algorithm>
-#include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
 namespace lumetra {
@@ -52,7 +47,13 @@ QString describe(const std::exception& error) {
 
 AutoUpdateService::AutoUpdateService(Dependencies deps, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps)) {}
+    , m_deps(std::move(deps))
+    , m_dialogs(std::make_unique<UpdateDialogs>(m_deps.dialogs)) {}
+
+void AutoUpdateService::setDialogHost(DialogHost* dialogs) {
+    m_deps.dialogs = dialogs;
+    m_dialogs->setHost(dialogs);
+}
 
 AutoUpdateService::~AutoUpdateService() = default;
 
@@ -91,13 +92,9 @@ void AutoUpdateService::sayUnderWay() {
     say(QStringLiteral("[Updater] ") + underWayMessage());
     // An open dialog of the running flow already shows what is going on; a second one on top
     // would only be closed in its place.
-    if (anyDialogOpen()) {
-        return;
+    if (!m_dialogs->anyOpen()) {
+        m_dialogs->showInformation(QStringLiteral("Update Under Way"), underWayMessage());
     }
-    showNonBlockingDialog(
-        new InfoDialog(UpdateDialogIcon::Symbol::information, update_palette::information(),
-                       QStringLiteral("Update Under Way"), underWayMessage(), closer()),
-        true);
 }
 
 QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
@@ -112,8 +109,8 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
         const QString current = m_deps.currentVersion;
         say(QStringLiteral("[Updater] Checking for updates. Current: ") + current);
         if (!silent) {
-            loading = showNonBlockingDialog(
-                new LoadingDialog(QStringLiteral("Checking for updates…")), false);
+            loading =
+                m_dialogs->show(new LoadingDialog(QStringLiteral("Checking for updates…")), false);
         }
         const QString url = m_deps.appcastUrl + QStringLiteral("?nocache=") +
                             QString::number(m_deps.clock->nowMs() * 1000);
@@ -127,16 +124,16 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
             say(QStringLiteral("[Updater] Appcast fetch failed: ") + QString::number(reply.status));
             m_isChecking = false;
             if (!silent) {
-                closeDialog(loading);
-                showErrorDialog(QStringLiteral("Could not reach the update server (HTTP ") +
-                                QString::number(reply.status) +
-                                QStringLiteral(").\nPlease try again later."));
+                m_dialogs->close(loading);
+                m_dialogs->showError(QStringLiteral("Could not reach the update server (HTTP ") +
+                                     QString::number(reply.status) +
+                                     QStringLiteral(").\nPlease try again later."));
             }
             co_return;
         }
         const std::optional<QString> latest = AppcastReader::extractLatestVersion(reply.body);
         if (!silent) {
-            closeDialog(loading);
+            m_dialogs->close(loading);
         }
         if (const auto malformed = AppcastReader::malformedVersion(reply.body)) {
             say(QStringLiteral("[Updater] Appcast refused: a version holds a line break or "
@@ -149,8 +146,8 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
         if (!latest) {
             m_isChecking = false;
             if (!silent) {
-                showErrorDialog(QStringLiteral("The update server returned an unexpected "
-                                               "response.\nPlease try again later."));
+                m_dialogs->showError(QStringLiteral("The update server returned an unexpected "
+                                                    "response.\nPlease try again later."));
             }
             co_return;
         }
@@ -167,7 +164,7 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
         } else {
             say(QStringLiteral("[Updater] Already up to date (") + current + QLatin1Char(')'));
             if (!silent) {
-                showNoUpdateDialog();
+                m_dialogs->showNoUpdate();
             }
         }
         // A download under way keeps the flag until it ends, so no second check can write
@@ -182,9 +179,9 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
         say(QStringLiteral("[Updater] checkForUpdates error: ") + describe(error));
         m_isChecking = false;
         if (!silent) {
-            closeDialog(loading);
-            showErrorDialog(QStringLiteral("Could not check for updates.\n\nPlease check your "
-                                           "internet connection and try again."));
+            m_dialogs->close(loading);
+            m_dialogs->showError(QStringLiteral("Could not check for updates.\n\nPlease check your "
+                                                "internet connection and try again."));
         }
     }
 }
@@ -209,7 +206,7 @@ QCoro::Task<QString> AutoUpdateService::fetchReleaseNotes(QString url) {
 QCoro::Task<bool> AutoUpdateService::showUpdateAvailableDialog(QString feed, QString latest) {
     QPointer<AutoUpdateService> self(this);
     const QPointer<QWidget> loading =
-        showNonBlockingDialog(new LoadingDialog(QStringLiteral("Loading release notes...")), false);
+        m_dialogs->show(new LoadingDialog(QStringLiteral("Loading release notes...")), false);
     QString notes = noReleaseNotes();
     if (const auto link = AppcastReader::extractReleaseNotesUrl(feed, latest)) {
         notes = co_await fetchReleaseNotes(*link);
@@ -217,8 +214,8 @@ QCoro::Task<bool> AutoUpdateService::showUpdateAvailableDialog(QString feed, QSt
             co_return false;
         }
     }
-    closeDialog(loading);
-    if (!hasContext()) {
+    m_dialogs->close(loading);
+    if (!m_dialogs->hasContext()) {
         co_return false;
     }
     // Where the agent may not replace itself, the offer only informs: nothing is fetched.
@@ -228,35 +225,23 @@ QCoro::Task<bool> AutoUpdateService::showUpdateAvailableDialog(QString feed, QSt
         latest, notes,
         [self] {
             if (AutoUpdateService* s = self.data()) {
-                s->closeTopDialog();
+                s->m_dialogs->closeTop();
                 s->m_isChecking = false;
             }
         },
         [self, feed, latest, started] {
             if (AutoUpdateService* s = self.data()) {
                 *started = true;
-                s->closeTopDialog();
+                s->m_dialogs->closeTop();
                 runDetached(s->downloadAndInstallUpdate(feed, latest),
                             QStringLiteral("the update download"));
             }
         },
         installable ? QString() : packageManagerNote());
     // A click outside closes it like "Later".
-    const QPointer<QWidget> shown = showNonBlockingDialog(offer, true);
-    co_await untilClosed(shown);
+    const QPointer<QWidget> shown = m_dialogs->show(offer, true);
+    co_await UpdateDialogs::untilClosed(shown);
     co_return *started;
-}
-
-QCoro::Task<void> AutoUpdateService::untilClosed(QPointer<QWidget> dialog) {
-    if (!dialog) {
-        co_return;
-    }
-    // Waiting on the dialog's own destroyed() would resume inside its destructor, where a
-    // guard on it already reads null: a separate signal carries the news to the event loop.
-    auto closed = std::make_shared<OneShotSignal>();
-    QObject::connect(dialog.data(), &QObject::destroyed, closed.get(),
-                     [closed] { closed->fireLater(); });
-    co_await qCoro(closed.get(), &OneShotSignal::fired);
 }
 
 QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed, QString latest) {
@@ -268,7 +253,7 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed, QStr
                                           *m_deps.clock);
     } catch (const std::exception& error) {
         say(QStringLiteral("[Updater] ") + describe(error));
-        showErrorDialog(QStringLiteral("Failed to download update: ") + describe(error));
+        m_dialogs->showError(QStringLiteral("Failed to download update: ") + describe(error));
         m_isChecking = false;
         co_return;
     }
@@ -279,7 +264,7 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed, QStr
     try {
         log->write(QStringLiteral("=== Lumetra Agent Update Log ==="));
         m_downloadProgress.publish(0.0);
-        downloading = showNonBlockingDialog(new DownloadingDialog(m_downloadProgress), false);
+        downloading = m_dialogs->show(new DownloadingDialog(m_downloadProgress), false);
 
         if (!AppcastReader::isNewerVersion(m_deps.currentVersion, latest)) {
             fail(QStringLiteral("version %1 is not newer than the running %2")
@@ -316,7 +301,7 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed, QStr
             attempt->discard();
             co_return;
         }
-        closeDialog(downloading);
+        m_dialogs->close(downloading);
         log->write(QStringLiteral("Download complete"));
 
         const Download download = co_await attempt->verifyAndUnpack();
@@ -337,9 +322,10 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed, QStr
             co_return;
         }
         log->write(QStringLiteral("ERROR: ") + describe(error));
-        closeDialog(downloading);
-        showErrorDialog(QStringLiteral("Failed to download update: ") + describe(error) +
-                        QStringLiteral("\n\nLog: ") + QFileInfo(log->path()).absoluteFilePath());
+        m_dialogs->close(downloading);
+        m_dialogs->showError(QStringLiteral("Failed to download update: ") + describe(error) +
+                             QStringLiteral("\n\nLog: ") +
+                             QFileInfo(log->path()).absoluteFilePath());
         m_isChecking = false;
     }
 }
@@ -347,7 +333,7 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed, QStr
 QCoro::Task<bool> AutoUpdateService::showInstallDialog(Download download, QString runningVersion,
                                                        std::shared_ptr<UpdateLog> log) {
     QPointer<AutoUpdateService> self(this);
-    if (!hasContext()) {
+    if (!m_dialogs->hasContext()) {
         m_isChecking = false;
         co_return false;
     }
@@ -355,17 +341,17 @@ QCoro::Task<bool> AutoUpdateService::showInstallDialog(Download download, QStrin
     auto* dialog = new InstallDialog(
         [self] {
             if (self) {
-                self->closeTopDialog();
+                self->m_dialogs->closeTop();
             }
         },
         [self, chosen] {
             if (self) {
                 *chosen = true;
-                self->closeTopDialog();
+                self->m_dialogs->closeTop();
             }
         });
-    const QPointer<QWidget> shown = showNonBlockingDialog(dialog, false);
-    co_await untilClosed(shown);
+    const QPointer<QWidget> shown = m_dialogs->show(dialog, false);
+    co_await UpdateDialogs::untilClosed(shown);
     if (!self) {
         co_return false;
     }
@@ -379,7 +365,7 @@ QCoro::Task<bool> AutoUpdateService::showInstallDialog(Download download, QStrin
 QCoro::Task<bool> AutoUpdateService::runInstallation(Download download, QString runningVersion,
                                                      std::shared_ptr<UpdateLog> log) {
     QPointer<AutoUpdateService> self(this);
-    const QPointer<QWidget> installing = showNonBlockingDialog(new InstallingDialog(), false);
+    const QPointer<QWidget> installing = m_dialogs->show(new InstallingDialog(), false);
     try {
         if (!QFileInfo::exists(download.installerPath)) {
             fail(QStringLiteral("Installer not found at: ") + download.installerPath);
@@ -414,9 +400,10 @@ QCoro::Task<bool> AutoUpdateService::runInstallation(Download download, QString 
             co_return false;
         }
         log->write(QStringLiteral("ERROR running installer: ") + describe(error));
-        closeDialog(installing);
-        showErrorDialog(QStringLiteral("Failed to start installer: ") + describe(error) +
-                        QStringLiteral("\n\nLog: ") + QFileInfo(log->path()).absoluteFilePath());
+        m_dialogs->close(installing);
+        m_dialogs->showError(QStringLiteral("Failed to start installer: ") + describe(error) +
+                             QStringLiteral("\n\nLog: ") +
+                             QFileInfo(log->path()).absoluteFilePath());
         m_isChecking = false;
     }
     co_return false;
@@ -426,63 +413,6 @@ void AutoUpdateService::launchInstaller(const Download& download, const UpdateLo
     log.write(QStringLiteral("Launching installer detached — app will exit now."));
     m_deps.installer->launch(
         {download.installerPath, download.downloadPath, download.fileSignature});
-}
-
-bool AutoUpdateService::hasContext() const {
-    return m_deps.dialogs && m_deps.dialogs->currentContext();
-}
-
-bool AutoUpdateService::anyDialogOpen() const {
-    return std::any_of(m_dialogs.cbegin(), m_dialogs.cend(),
-                       [](const QPointer<QWidget>& dialog) { return !dialog.isNull(); });
-}
-
-QPointer<QWidget> AutoUpdateService::showNonBlockingDialog(QWidget* dialog, bool dismissible) {
-    if (!hasContext()) {
-        delete dialog;
-        return {};
-    }
-    QPointer<QWidget> shown(dialog);
-    m_dialogs.removeIf([](const QPointer<QWidget>& open) { return open.isNull(); });
-    m_dialogs.append(shown);
-    m_deps.dialogs->pushDialog(dialog, dismissible);
-    return shown;
-}
-
-void AutoUpdateService::closeDialog(const QPointer<QWidget>& dialog) {
-    if (dialog && m_deps.dialogs) {
-        m_deps.dialogs->closeTopDialog();
-    }
-}
-
-void AutoUpdateService::closeTopDialog() {
-    if (m_deps.dialogs) {
-        m_deps.dialogs->closeTopDialog();
-    }
-}
-
-std::function<void()> AutoUpdateService::closer() {
-    // The host owns its dialogs and outlives them; this service may not.
-    return [host = m_deps.dialogs] {
-        if (host) {
-            host->closeTopDialog();
-        }
-    };
-}
-
-void AutoUpdateService::showErrorDialog(const QString& message) {
-    showNonBlockingDialog(new InfoDialog(UpdateDialogIcon::Symbol::error, update_palette::error(),
-                                         QStringLiteral("Update Failed"), message, closer()),
-                          true);
-}
-
-void AutoUpdateService::showNoUpdateDialog() {
-    showNonBlockingDialog(
-        new InfoDialog(UpdateDialogIcon::Symbol::success, update_palette::success(),
-                       QStringLiteral("You're up to date!"),
-                       QStringLiteral("You are running the latest version of Lumetra Agent."),
-                       closer()),
-        true);
 }
 
 } // namespace lumetra

@@ -21,6 +21,7 @@ namespace lumetra {
 
 class Clock;
 class DialogHost;
+class UpdateDialogs;
 class UpdateHttpClient;
 class UpdateInstaller;
 class UpdateLog;
@@ -59,7 +60,7 @@ public:
     ~AutoUpdateService() override;
     Q_DISABLE_COPY_MOVE(AutoUpdateService)
 
-    void setDialogHost(DialogHost* dialogs) { m_deps.dialogs = dialogs; }
+    void setDialogHost(DialogHost* dialogs);
 
     QCoro::Task<void> initialize();
     QCoro::Task<void> checkForUpdates(bool silent);
@@ -100,18 +101,6 @@ private:
     // Tells the user who asked for a check while another runs and none of its dialogs shows.
     void sayUnderWay();
 
-    // Dialog helpers: each does nothing while there is no place to show dialogs.
-    QPointer<QWidget> showNonBlockingDialog(QWidget* dialog, bool dismissible = false);
-    // Closes the top dialog when it is still the one given.
-    void closeDialog(const QPointer<QWidget>& dialog);
-    void closeTopDialog();
-    std::function<void()> closer();
-    void showErrorDialog(const QString& message);
-    void showNoUpdateDialog();
-    bool hasContext() const;
-    bool anyDialogOpen() const;
-    QCoro::Task<void> untilClosed(QPointer<QWidget> dialog);
-
     UpdateHttpClient& client();
 
     Dependencies m_deps;
@@ -119,8 +108,7 @@ private:
     bool m_isChecking = false;
     DownloadProgress m_downloadProgress;
     std::unique_ptr<UpdateHttpClient> m_updateClient;
-    // The dialogs this service opened, while they are open.
-    QList<QPointer<QWidget>> m_dialogs;
+    std::unique_ptr<UpdateDialogs> m_dialogs;
 };
 
 } // namespace lumetra

@@ -346,13 +346,27 @@ private Q_SLOTS:
         const QDir updates(f.temp.filePath(u"updates"_s));
         LogCapture log;
         bool extracted = false;
+        // Hours of a byte a minute, in steps of ten seconds once the reply's head has had time
+        // to arrive: a byte comes every sixth step, so the receive time-out never runs out and
+        // only the overall deadline can end the download.
+        const QString file = u"/releases/agent/files/Lumetra-0.2.0.zip"_s;
+        QElapsedTimer sinceRequest;
+        const auto trickle = [&] {
+            if (f.servers.requestCount(u"GET"_s, file) == 0) {
+                return;
+            }
+            if (!sinceRequest.isValid()) {
+                sinceRequest.start();
+            }
+            if (sinceRequest.elapsed() > 300) {
+                f.clock.advance(10'000);
+            }
+        };
         QVERIFY(agreeUntil(f, u"info"_s, [&] {
             extracted =
                 extracted || !updates.entryList({u"lumetra_extracted_*"_s}, QDir::Dirs).isEmpty();
-            // Hours of a byte a minute, once the first byte is in: the deadline, not the
-            // receive time-out, ends it.
-            if (fault == Fault::TrickleDownload && f.service->downloadProgress().value() > 0) {
-                f.clock.advance(30'000);
+            if (fault == Fault::TrickleDownload) {
+                trickle();
             }
         }));
         f.settle();
