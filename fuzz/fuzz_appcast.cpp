@@ -19,12 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (AppcastReader::isNewerVersion(*latest, *latest)) {
             std::abort();
         }
+        // An offered version could never write a line of its own into the logs.
+        if (latest->contains(QLatin1Char('\n')) || latest->contains(QLatin1Char('\r')) ||
+            AppcastReader::malformedVersion(feed)) {
+            std::abort();
+        }
         AppcastReader::extractReleaseNotesUrl(feed, *latest);
+        // The item found is the one of that version.
+        const auto item = AppcastReader::extractItem(feed, *latest);
+        if (item && item->version != *latest) {
+            std::abort();
+        }
     }
     AppcastReader::extractReleaseNotesUrl(feed, feed.left(16));
-    const auto url = AppcastReader::extractDownloadUrl(feed);
-    const auto signature = AppcastReader::extractDownloadSignature(feed);
-    if (signature && !url) {
+    const auto item = AppcastReader::extractItem(feed, feed.left(16));
+    if (item && item->length && *item->length < 0) {
         std::abort();
     }
     const QString notes = AppcastReader::cleanReleaseNotes(feed);

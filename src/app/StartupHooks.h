@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LaunchTarget.h"
+
 #include <QString>
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -22,6 +24,8 @@ struct StartupHooks final {
     std::function<QCoro::Task<void>(QString appName)> initNotifications = [](QString) {
         return nothing();
     };
+    // The file that launch at log-on starts, or why there is none that is safe to name.
+    std::function<LaunchTarget::Choice()> launchTarget = &LaunchTarget::forThisProcess;
     std::function<void()> loadPreferences = [] {};
     std::function<void()> buildServiceRegistry = [] {};
     // Initialises the platform updater, then asks it to check for updates.

@@ -8,6 +8,7 @@
 #include "RootWindow.h"
 #include "Theme.h"
 #include "core/config/AppConfig.h"
+#include "core/utils/LogText.h"
 #include "data/database/StoreError.h"
 #include "platform/AutostartRegistrar.h"
 
@@ -162,7 +163,15 @@ void StartupSequence::registerLaunchAtLogOn() {
         if (!launcher) {
             return;
         }
-        launcher->configure(AppIdentity::displayName(), QCoreApplication::applicationFilePath());
+        const LaunchTarget::Choice target = m_hooks.launchTarget();
+        if (target.path.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("[Startup] Launch at log-on is not registered: ") +
+                                     LogText::escaped(target.refusal);
+            // An entry left by an earlier start may name exactly such a file.
+            launcher->disable(AppIdentity::displayName());
+            return;
+        }
+        launcher->configure(AppIdentity::displayName(), target.path);
         launcher->enable();
     } catch (...) {
     }

@@ -9,13 +9,14 @@ namespace lumetra {
 
 // The platform's half of a self-update: which feed it reads, what a download is called, whether
 // this installation may replace itself, and the checked start of a downloaded update. Nothing
-// is ever started that the backend has not verified.
+// is ever started that the backend has not verified, and the updater hands it only a download
+// that matched the signed statement of the release offered.
 class UpdateInstaller {
 public:
     struct Launch {
         QString installerPath; // the installer or new agent (extracted or downloaded)
         QString downloadPath;  // the file as downloaded (the ZIP when there was one)
-        QString feedSignature; // the first enclosure's signature attribute; may be empty
+        QString feedSignature; // the offered item's file signature attribute; may be empty
     };
 
     UpdateInstaller() = default;

@@ -1,4 +1,5 @@
 #include "app/ActivationServer.h"
+#include "platform/linux/LinuxLaunchTarget.h"
 #include "platform/linux/XdgAutostartRegistrar.h"
 
 #include <QDir>
@@ -61,13 +62,21 @@ private Q_SLOTS:
         QVERIFY2(!secondErrors.contains("[Startup]"), secondErrors.constData());
         QCOMPARE(first.state(), QProcess::Running);
 
-        // The first start also registered itself to run at log-on.
+        // The first start also registered itself to run at log-on, as long as the build folder
+        // is out of other users' reach; from a temporary folder it names nothing.
         QFile entry(
             home.filePath(QStringLiteral("config/autostart/lumetra-time-tracking-agent.desktop")));
-        QVERIFY(entry.open(QIODevice::ReadOnly));
-        const QString exec = QStringLiteral("\nExec=") + XdgAutostartRegistrar::execLine(agent) +
-                             QStringLiteral("\n");
-        QVERIFY(QString::fromUtf8(entry.readAll()).contains(exec));
+        const lumetra::LaunchTarget::Choice target = lumetra::LinuxLaunchTarget::choose(
+            agent, {}, lumetra::ProgramFileCheck::Context::current());
+        if (target.path.isEmpty()) {
+            QVERIFY2(!entry.exists(), qPrintable(target.refusal));
+        } else {
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            const QString exec = QStringLiteral("\nExec=") +
+                                 XdgAutostartRegistrar::execLine(target.path) +
+                                 QStringLiteral("\n");
+            QVERIFY(QString::fromUtf8(entry.readAll()).contains(exec));
+        }
 
         first.kill();
         QVERIFY(first.waitForFinished());

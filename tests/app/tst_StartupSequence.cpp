@@ -63,6 +63,10 @@ struct Harness {
             journal << QStringLiteral("notifications ") + appName;
             return StartupHooks::nothing();
         };
+        // Wherever the tests run from, they stand for an installed agent.
+        hooks.launchTarget = [] {
+            return LaunchTarget::Choice{QCoreApplication::applicationFilePath(), {}};
+        };
         hooks.loadPreferences = [this] { journal << QStringLiteral("preferences") + timerNote(); };
         hooks.buildServiceRegistry = [this] {
             journal << QStringLiteral("registry") + timerNote() +
@@ -216,6 +220,28 @@ private Q_SLOTS:
         QTRY_VERIFY(h.sequence->window() && h.sequence->window()->isVisible());
         QCOMPARE(agentLines(log), QStringList());
         QCOMPARE(h.presented, QStringList());
+    }
+
+    // A program that lives in a temporary mount or a folder others can write is never named
+    // for the next log-on, and an entry an earlier start left is taken away.
+    void unsafeProgramIsNotRegistered() {
+        Harness h;
+        const QString reason =
+            QStringLiteral("/tmp/.mount_Ab12/usr/bin/lumetra-agent lies inside the temporary "
+                           "mount /tmp/.mount_Ab12");
+        h.hooks.launchTarget = [reason] { return LaunchTarget::Choice{{}, reason}; };
+        LogCapture log;
+        QVERIFY(!h.run().has_value());
+        QStringList registered = h.journal;
+        registered.removeIf(
+            [](const QString& entry) { return !entry.startsWith(QStringLiteral("autostart")); });
+        QCOMPARE(registered,
+                 QStringList{QStringLiteral("autostart.disable Lumetra Time Tracking Agent")});
+        QCOMPARE(
+            agentLines(log),
+            QStringList{QStringLiteral("[Startup] Launch at log-on is not registered: ") + reason});
+        QVERIFY(h.journal.contains(QStringLiteral("first screen")));
+        QTRY_VERIFY(h.sequence->window() && h.sequence->window()->isVisible());
     }
 
     void storeFailureEndsTheStart_data() {

@@ -298,9 +298,12 @@ void HostileServersTest::everyClientKeepsToItsHostAndLimit_data() {
                              QString::number(UpdateHttpClient::kMaxTextBytes)};
     for (qsizetype i = 0; i < clients.size(); ++i) {
         const QByteArray name = clients[i].toLatin1();
-        // Refused or not followed: either way an error, and nothing reaches the other host.
+        // Refused or not followed: either way an error, and nothing reaches the other host. The
+        // update client follows a redirect to another https host (its files are verified and it
+        // sends no credential), so it is sent to a plain http one, which it must refuse.
         QTest::newRow(name + " redirected elsewhere")
-            << clients[i] << QStringLiteral("redirect") << QString();
+            << clients[i] << QStringLiteral("redirect")
+            << (clients[i] == QStringLiteral("update") ? QStringLiteral("not allowed") : QString());
         QTest::newRow(name + " endless reply")
             << clients[i] << QStringLiteral("endless")
             << QStringLiteral("larger than %1 bytes").arg(limits[i]);
@@ -332,7 +335,9 @@ void HostileServersTest::everyClientKeepsToItsHostAndLimit() {
     };
     const auto [role, path] = targets.value(client);
     if (fault == QStringLiteral("redirect")) {
-        const QString target = elsewhere.baseUrl(role) + path;
+        const QString target = client == QStringLiteral("update")
+                                   ? QStringLiteral("http://updates-mirror.invalid") + path
+                                   : elsewhere.baseUrl(role) + path;
         servers.injectFault(QString(), path, Fault::redirect(target.toUtf8()));
     } else if (fault == QStringLiteral("endless")) {
         servers.injectFault(QString(), path, Fault::endless());

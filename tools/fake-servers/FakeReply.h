@@ -22,6 +22,8 @@ struct FakeReply {
         Endless,
         // a head announcing 10000 bytes, then one byte every delayMs of the server's clock
         Drip,
+        // the reply's own head, then its body one byte every delayMs of the server's clock
+        DripBody,
         // the whole reply on a connection kept alive; the next request on it is not answered
         // and the connection closes
         KeepAliveThenClose,

@@ -46,6 +46,7 @@ QString deliveryName(FakeReply::Delivery delivery) {
     case FakeReply::Delivery::Endless:
         return QStringLiteral("endless");
     case FakeReply::Delivery::Drip:
+    case FakeReply::Delivery::DripBody:
         return QStringLiteral("dripping");
     case FakeReply::Delivery::KeepAliveThenClose:
         return QStringLiteral("kept alive");

@@ -153,6 +153,14 @@ bool RoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         });
         drip(m_clock, guarded, reply.delayMs);
         break;
+    case FakeReply::Delivery::DripBody:
+        QTimer::singleShot(0, socket, [guarded, reply] {
+            if (QTcpSocket* open = guarded.data()) {
+                open->write(head(reply));
+            }
+        });
+        dripBody(m_clock, guarded, reply.body, reply.delayMs);
+        break;
     case FakeReply::Delivery::KeepAliveThenClose: {
         QByteArray text = head(reply);
         text.replace("Connection: close", "Connection: keep-alive");
@@ -271,6 +279,22 @@ void RoleServer::drip(Clock& clock, const QPointer<QTcpSocket>& socket, int inte
         }
         open->write(" ");
         drip(clock, socket, intervalMs);
+    });
+}
+
+void RoleServer::dripBody(Clock& clock, const QPointer<QTcpSocket>& socket, QByteArray rest,
+                          int intervalMs) {
+    clock.singleShot(intervalMs, socket.data(), [&clock, socket, rest, intervalMs] {
+        QTcpSocket* open = socket.data();
+        if (open == nullptr || open->state() != QAbstractSocket::ConnectedState) {
+            return;
+        }
+        if (rest.isEmpty()) {
+            open->disconnectFromHost();
+            return;
+        }
+        open->write(rest.left(1));
+        dripBody(clock, socket, rest.mid(1), intervalMs);
     });
 }
 

@@ -44,6 +44,8 @@ private:
     static void writeInPieces(const QPointer<QTcpSocket>& socket, const FakeReply& reply);
     static void writeEndlessly(const QPointer<QTcpSocket>& socket);
     static void drip(Clock& clock, const QPointer<QTcpSocket>& socket, int intervalMs);
+    static void dripBody(Clock& clock, const QPointer<QTcpSocket>& socket, QByteArray rest,
+                         int intervalMs);
 
     Handler m_handler;
     Clock& m_clock;

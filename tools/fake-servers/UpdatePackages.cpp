@@ -2,6 +2,7 @@
 
 #include "UpdateSigningKey.h"
 
+#include <QCryptographicHash>
 #include <memory>
 #include <openssl/evp.h>
 #include <zip.h>
@@ -95,8 +96,16 @@ QByteArray UpdatePackages::zip(const QList<Entry>& entries) {
     return bytes;
 }
 
-QByteArray UpdatePackages::archive(const UpdateFeed& feed) {
-    const QString v = feed.latestVersion;
+QByteArray UpdatePackages::statement(const QString& version, const QByteArray& file) {
+    return QByteArrayLiteral("lumetra-update\nversion=") + version.toUtf8() +
+           QByteArrayLiteral("\nlength=") + QByteArray::number(file.size()) +
+           QByteArrayLiteral("\nsha256=") +
+           QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex() +
+           QByteArrayLiteral("\n");
+}
+
+QByteArray UpdatePackages::archive(const UpdateFeed& feed, const QString& version) {
+    const QString v = version;
     const QByteArray agent = newAgent(v);
     const Entry readme{QStringLiteral("README.txt"), "Lumetra agent " + v.toUtf8() + "\n"};
     switch (feed.fault) {

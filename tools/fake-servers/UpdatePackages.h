@@ -27,8 +27,13 @@ public:
     // A ZIP of the entries, deflated.
     static QByteArray zip(const QList<Entry>& entries);
 
-    // The archive served for a fault (or the good one for Fault::None).
-    static QByteArray archive(const UpdateFeed& feed);
+    // The archive served for a fault (or the good one for Fault::None), holding the agent of
+    // that version.
+    static QByteArray archive(const UpdateFeed& feed, const QString& version);
+
+    // What the publisher signs for a release: its version, length and SHA-256, in the
+    // agent's canonical text.
+    static QByteArray statement(const QString& version, const QByteArray& file);
 };
 
 } // namespace lumetra::fake

@@ -30,6 +30,10 @@ QByteArray otherKey() {
     return QByteArray(32, '\x5a');
 }
 
+// The release an old build really is, which Rollback offers as the newest.
+const QString kOldVersion = QStringLiteral("0.0.9");
+const QString kForeignHttp = QStringLiteral("http://updates.lumetra.invalid");
+
 } // namespace
 
 UpdateRole::UpdateRole(const FakeServerConfig& config)
@@ -42,6 +46,9 @@ bool UpdateRole::isAppcastPath(const QString& path) {
 QString UpdateRole::downloadName() const {
     const UpdateFeed& feed = m_config.update;
     const QString stem = QStringLiteral("Lumetra-") + feed.latestVersion;
+    if (feed.fault == UpdateFeed::Fault::UnsignedZip) {
+        return stem + QStringLiteral(".zip");
+    }
     switch (feed.payload) {
     case UpdateFeed::Payload::AppImage:
         return stem + QStringLiteral(".AppImage");
@@ -62,13 +69,21 @@ UpdateRole::File UpdateRole::download() {
                             .arg(feed.bombBytes);
     auto it = m_files.find(key);
     if (it == m_files.end()) {
+        // What the file really is; only Rollback serves something else than it offers.
+        const QString version =
+            feed.fault == UpdateFeed::Fault::Rollback ? kOldVersion : feed.latestVersion;
         File file;
-        file.body = feed.payload == UpdateFeed::Payload::Zip
-                        ? UpdatePackages::archive(feed)
-                        : UpdatePackages::newAgent(feed.latestVersion);
+        file.body =
+            feed.payload == UpdateFeed::Payload::Zip || feed.fault == UpdateFeed::Fault::UnsignedZip
+                ? UpdatePackages::archive(feed, version)
+                : UpdatePackages::newAgent(version);
         const QByteArray signingKey =
             feed.fault == UpdateFeed::Fault::BadSignature ? otherKey() : demoUpdatePrivateKey();
         file.signature = signEd25519(file.body, signingKey).toBase64();
+        // A bad file signature alone: the release itself is the publisher's.
+        file.updateSignature =
+            signEd25519(UpdatePackages::statement(version, file.body), demoUpdatePrivateKey())
+                .toBase64();
         it = m_files.insert(key, file);
     }
     return *it;
@@ -78,25 +93,38 @@ QByteArray UpdateRole::appcast(const QString& base, const QString& environment) 
     const UpdateFeed& feed = m_config.update;
     const QString v = feed.latestVersion;
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                                 "<rss version=\"2.0\" xmlns:sparkle=\"urn:lumetra:appcast\">\n"
+                                 "<rss version=\"2.0\" xmlns:sparkle=\"urn:lumetra:appcast\" "
+                                 "xmlns:lumetra=\"urn:lumetra:update\">\n"
                                  "<channel>\n<title>Lumetra Agent (%1)</title>\n")
                       .arg(environment);
     if (feed.fault == UpdateFeed::Fault::NoVersion) {
         xml += QStringLiteral("<item>\n<title>Coming soon</title>\n</item>\n");
     } else {
         const File file = download();
+        const QString linkBase =
+            feed.fault == UpdateFeed::Fault::PlainHttpLinks ? kForeignHttp : base;
+        const QString offered = feed.fault == UpdateFeed::Fault::VersionLineBreak
+                                    ? v + QStringLiteral("\n[Updater] Update installed")
+                                    : v;
         xml += QStringLiteral("<item>\n<title>Version %1</title>\n"
-                              "<sparkle:version>%1</sparkle:version>\n"
+                              "<sparkle:version>%4</sparkle:version>\n"
                               "<sparkle:releaseNotesLink>%2%3%1.html</sparkle:releaseNotesLink>\n")
-                   .arg(v, base, kNotesPrefix);
+                   .arg(v, linkBase, kNotesPrefix, offered);
         if (feed.fault != UpdateFeed::Fault::NoEnclosure) {
-            const QString signature = feed.fault == UpdateFeed::Fault::NoSignature
-                                          ? QString()
-                                          : QStringLiteral(" sparkle:edSignature=\"%1\"")
-                                                .arg(QString::fromLatin1(file.signature));
+            const bool unsignedFile = feed.fault == UpdateFeed::Fault::NoSignature ||
+                                      feed.fault == UpdateFeed::Fault::UnsignedZip;
+            QString signatures;
+            if (!unsignedFile) {
+                signatures += QStringLiteral(" sparkle:edSignature=\"%1\"")
+                                  .arg(QString::fromLatin1(file.signature));
+            }
+            if (feed.fault != UpdateFeed::Fault::UnsignedZip) {
+                signatures += QStringLiteral(" lumetra:updateSignature=\"%1\"")
+                                  .arg(QString::fromLatin1(file.updateSignature));
+            }
             xml += QStringLiteral("<enclosure url=\"%1%2%3\"%4 length=\"%5\" "
                                   "type=\"application/octet-stream\"/>\n")
-                       .arg(base, kFilesPrefix, downloadName(), signature)
+                       .arg(linkBase, kFilesPrefix, downloadName(), signatures)
                        .arg(file.body.size());
         }
         xml += QStringLiteral("</item>\n");
@@ -143,6 +171,11 @@ FakeReply UpdateRole::handle(const FakeRequest& request, const RequestContext& c
         return reply;
     }
     if (request.path == kFilesPrefix + downloadName()) {
+        if (feed.fault == UpdateFeed::Fault::RedirectDownload) {
+            FakeReply moved = FakeReply::raw(302, {});
+            moved.location = (feed.redirectBaseUrl + request.path).toUtf8();
+            return moved;
+        }
         FakeReply reply = FakeReply::raw(200, download().body);
         reply.contentType = "application/octet-stream";
         if (feed.fault == UpdateFeed::Fault::SlowDownload) {
@@ -150,6 +183,11 @@ FakeReply UpdateRole::handle(const FakeRequest& request, const RequestContext& c
             reply.delayMs = feed.slowDownloadMs;
         } else if (feed.fault == UpdateFeed::Fault::CutShort) {
             reply.delivery = FakeReply::Delivery::Short;
+        } else if (feed.fault == UpdateFeed::Fault::EndlessDownload) {
+            reply.delivery = FakeReply::Delivery::Endless;
+        } else if (feed.fault == UpdateFeed::Fault::TrickleDownload) {
+            reply.delivery = FakeReply::Delivery::DripBody;
+            reply.delayMs = feed.trickleIntervalMs;
         }
         return reply;
     }
@@ -184,12 +222,26 @@ QString updateFaultName(UpdateFeed::Fault fault) {
         return QStringLiteral("bomb");
     case UpdateFeed::Fault::NoInstaller:
         return QStringLiteral("no-installer");
+    case UpdateFeed::Fault::Rollback:
+        return QStringLiteral("rollback");
+    case UpdateFeed::Fault::VersionLineBreak:
+        return QStringLiteral("version-line-break");
+    case UpdateFeed::Fault::EndlessDownload:
+        return QStringLiteral("endless");
+    case UpdateFeed::Fault::TrickleDownload:
+        return QStringLiteral("trickle");
+    case UpdateFeed::Fault::RedirectDownload:
+        return QStringLiteral("redirect");
+    case UpdateFeed::Fault::PlainHttpLinks:
+        return QStringLiteral("http-links");
+    case UpdateFeed::Fault::UnsignedZip:
+        return QStringLiteral("unsigned-zip");
     }
     return {};
 }
 
 bool parseUpdateFault(const QString& name, UpdateFeed::Fault& fault) {
-    for (int i = int(UpdateFeed::Fault::None); i <= int(UpdateFeed::Fault::NoInstaller); ++i) {
+    for (int i = int(UpdateFeed::Fault::None); i <= int(UpdateFeed::Fault::UnsignedZip); ++i) {
         if (updateFaultName(UpdateFeed::Fault(i)) == name) {
             fault = UpdateFeed::Fault(i);
             return true;

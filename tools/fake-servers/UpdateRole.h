@@ -26,7 +26,8 @@ public:
 private:
     struct File {
         QByteArray body;
-        QByteArray signature; // base64
+        QByteArray signature;       // over the file, base64
+        QByteArray updateSignature; // over the release's statement, base64
     };
     QString downloadName() const;
     File download();

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         {updateFault,
          QStringLiteral("How the update server misbehaves: none, no-version, status, no-content, "
                         "no-enclosure, slow, cut-short, bad-signature, no-signature, dot-dot, "
-                        "symlink, bomb, no-installer."),
+                        "symlink, bomb, no-installer, rollback, version-line-break, endless, "
+                        "trickle, redirect, http-links, unsigned-zip."),
          QStringLiteral("FAULT"), QStringLiteral("none")},
     });
     parser.process(app);

@@ -57,8 +57,6 @@ bool shootDialogs(Gallery& gallery, QWidget& window, RootNavigator& navigator) {
     progress.publish(0.42);
     shot(QStringLiteral("dialog-update-downloading"), downloading, false);
     shot(QStringLiteral("dialog-update-install"), new InstallDialog(close, close), false);
-    shot(QStringLiteral("dialog-update-install-package-manager"),
-         new InstallDialog(close, close, AutoUpdateService::packageManagerNote()), false);
     shot(QStringLiteral("dialog-update-installing"), new InstallingDialog(), false);
     shot(QStringLiteral("dialog-update-up-to-date"),
          new InfoDialog(UpdateDialogIcon::Symbol::success, update_palette::success(),

@@ -2,9 +2,9 @@
 
 #include "AppConfig.h"
 #include "BuildConfig.h"
+#include "LoopbackAddress.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
@@ -14,25 +14,6 @@ namespace {
 
 void log(const QString& line) {
     qInfo().noquote() << QStringLiteral("[TestHooks] ") + line;
-}
-
-// 127.0.0.0/8 or ::1, written as a literal address.
-bool isLoopbackLiteral(const QString& host) {
-    if (host == QStringLiteral("::1")) {
-        return true;
-    }
-    static const QRegularExpression v4(
-        QStringLiteral("^127\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    const QRegularExpressionMatch match = v4.match(host);
-    if (!match.hasMatch()) {
-        return false;
-    }
-    for (int i = 1; i <= 3; ++i) {
-        if (match.captured(i).toInt() > 255) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -52,7 +33,7 @@ QString TestHooks::loopbackBaseUrl(const QString& text) {
         return {};
     }
     // Only a literal loopback address: a name could be made to resolve anywhere.
-    if (!isLoopbackLiteral(url.host())) {
+    if (!LoopbackAddress::isLiteral(url.host())) {
         return {};
     }
     QUrl base = url;

@@ -16,6 +16,13 @@ void FakeAutostartRegistrar::configure(const QString& appName, const QString& ex
     m_executablePath = executablePath;
 }
 
+void FakeAutostartRegistrar::disable(const QString& appName) {
+    if (m_journal) {
+        m_journal->append(QStringLiteral("autostart.disable ") + appName);
+    }
+    m_enabled = false;
+}
+
 void FakeAutostartRegistrar::enable() {
     if (m_journal) {
         m_journal->append(QStringLiteral("autostart.enable"));

@@ -17,6 +17,7 @@ public:
 
     void configure(const QString& appName, const QString& executablePath) override;
     void enable() override;
+    void disable(const QString& appName) override;
 
     QString appName() const { return m_appName; }
     QString executablePath() const { return m_executablePath; }

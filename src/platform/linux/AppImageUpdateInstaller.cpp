@@ -1,7 +1,8 @@
 #include "AppImageUpdateInstaller.h"
 
 #include "Ed25519FileSignature.h"
-#include "UpdateSigningKey.h"
+#include "ProgramFileCheck.h"
+#include "platform/UpdatePublicKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,12 +51,7 @@ AppImageUpdateInstaller::AppImageUpdateInstaller(Config config)
     : m_config(std::move(config)) {}
 
 bool AppImageUpdateInstaller::canInstall() const {
-    if (m_config.appImagePath.isEmpty()) {
-        return false;
-    }
-    const QFileInfo running(m_config.appImagePath);
-    return running.isAbsolute() && running.isFile() && !running.isSymLink() &&
-           running.ownerId() == uint(::getuid()) && QFileInfo(running.absolutePath()).isWritable();
+    return ProgramFileCheck::isOwnAppImage(m_config.appImagePath, ::getuid());
 }
 
 void AppImageUpdateInstaller::verify(const Launch& launch) {
@@ -114,9 +110,7 @@ AppImageUpdateInstaller::fromEnvironment(QByteArray publicKey) {
 }
 
 std::unique_ptr<UpdateInstaller> UpdateInstaller::create() {
-    const auto key = QByteArray::fromBase64Encoding(QByteArrayLiteral(LUMETRA_UPDATE_PUBLIC_KEY),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
-    return AppImageUpdateInstaller::fromEnvironment(key ? key.decoded : QByteArray());
+    return AppImageUpdateInstaller::fromEnvironment(UpdatePublicKey::builtIn());
 }
 
 } // namespace lumetra

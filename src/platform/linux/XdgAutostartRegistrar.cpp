@@ -1,6 +1,7 @@
 #include "XdgAutostartRegistrar.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
@@ -94,6 +95,17 @@ void XdgAutostartRegistrar::configure(const QString& appName, const QString& exe
 
 QString XdgAutostartRegistrar::entryPath() const {
     return m_directory + u'/' + entryFileName(m_appName);
+}
+
+void XdgAutostartRegistrar::disable(const QString& appName) {
+    if (appName.trimmed().isEmpty() || m_directory.isEmpty()) {
+        fail(QStringLiteral("An autostart entry needs a name and a folder."));
+    }
+    const QString path = m_directory + u'/' + entryFileName(appName);
+    QFile entry(path);
+    if (entry.exists() && !entry.remove()) {
+        fail(QStringLiteral("Cannot remove %1: %2").arg(path, entry.errorString()));
+    }
 }
 
 void XdgAutostartRegistrar::enable() {

@@ -11,6 +11,7 @@ public:
 
     void configure(const QString& appName, const QString& executablePath) override;
     void enable() override;
+    void disable(const QString& appName) override;
 
     QString entryPath() const;
 

@@ -18,4 +18,8 @@ void RunKeyAutostartRegistrar::enable() {
     m_runKey.enable();
 }
 
+void RunKeyAutostartRegistrar::disable(const QString& appName) {
+    m_runKey.disable(appName.toStdWString());
+}
+
 } // namespace lumetra

@@ -12,6 +12,7 @@ public:
 
     void configure(const QString& appName, const QString& executablePath) override;
     void enable() override;
+    void disable(const QString& appName) override;
 
 private:
     win32::Win32RunKey m_runKey;

@@ -55,4 +55,22 @@ void Win32RunKey::enable() const {
     }
 }
 
+void Win32RunKey::disable(const std::wstring& valueName) const {
+    if (valueName.empty()) {
+        throw std::invalid_argument("a launch-at-log-on entry needs a name");
+    }
+    ScopedRegistryKey key;
+    LONG status = RegOpenKeyExW(m_root, m_subKey.c_str(), 0, KEY_SET_VALUE, key.receive());
+    if (status == ERROR_FILE_NOT_FOUND) {
+        return;
+    }
+    if (status != ERROR_SUCCESS) {
+        throw Win32Error("Cannot open the Run key", static_cast<std::uint32_t>(status));
+    }
+    status = RegDeleteValueW(key.get(), valueName.c_str());
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+        throw Win32Error("Cannot delete the Run value", static_cast<std::uint32_t>(status));
+    }
+}
+
 } // namespace lumetra::win32

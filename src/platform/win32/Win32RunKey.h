@@ -19,6 +19,9 @@ public:
     // Writes the value; writing it again is harmless. Throws Win32Error when the key cannot
     // be written.
     void enable() const;
+    // Deletes the value of that name; one that is not there is no error. Throws Win32Error
+    // when the key cannot be changed.
+    void disable(const std::wstring& valueName) const;
 
     // The command the Run key holds for this executable: its path in double quotes, so that a
     // path with spaces starts this program and not a prefix of it.

@@ -24,9 +24,48 @@ const QRegularExpression& enclosureUrl() {
     return re;
 }
 
-const QRegularExpression& edSignature() {
-    static const QRegularExpression re(QStringLiteral("sparkle:edSignature=\"([^\"]+)\""));
+const QRegularExpression& itemBlock() {
+    static const QRegularExpression re(QStringLiteral("<item[\\s>].*?</item>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
     return re;
+}
+
+// An attribute of the enclosure tag, read up to where that tag closes.
+std::optional<QString> attribute(const QString& tag, const QString& name) {
+    const QRegularExpression re(QStringLiteral("\\s") + QRegularExpression::escape(name) +
+                                QStringLiteral("=\"([^\"]*)\""));
+    const QRegularExpressionMatch match = re.match(tag);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.captured(1);
+}
+
+bool isMalformed(const QString& version) {
+    for (const QChar c : version) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+std::optional<QString> firstMatch(const QRegularExpression& re, const QString& text) {
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const QString candidate = it.next().captured(1);
+        if (!candidate.isEmpty()) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 void collect(const QRegularExpression& re, const QString& feed, QStringList& into) {
@@ -57,11 +96,23 @@ std::array<qint64, 3> firstThree(const QString& version) {
 
 } // namespace
 
+std::optional<QString> AppcastReader::malformedVersion(const QString& feed) {
+    QStringList candidates;
+    collect(versionElement(), feed, candidates);
+    collect(versionAttribute(), feed, candidates);
+    for (const QString& candidate : std::as_const(candidates)) {
+        if (isMalformed(candidate)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> AppcastReader::extractLatestVersion(const QString& feed) {
     QStringList candidates;
     collect(versionElement(), feed, candidates);
     collect(versionAttribute(), feed, candidates);
-    if (candidates.isEmpty()) {
+    if (candidates.isEmpty() || malformedVersion(feed)) {
         return std::nullopt;
     }
     QString best = candidates.first();
@@ -102,28 +153,40 @@ std::optional<QString> AppcastReader::extractReleaseNotesUrl(const QString& feed
     return match.captured(1);
 }
 
-std::optional<QString> AppcastReader::extractDownloadUrl(const QString& feed) {
-    const QRegularExpressionMatch match = enclosureUrl().match(feed);
-    if (!match.hasMatch()) {
-        return std::nullopt;
+std::optional<AppcastItem> AppcastReader::extractItem(const QString& feed, const QString& version) {
+    auto items = itemBlock().globalMatch(feed);
+    while (items.hasNext()) {
+        const QString block = items.next().captured(0);
+        std::optional<QString> own = firstMatch(versionElement(), block);
+        if (!own) {
+            own = firstMatch(versionAttribute(), block);
+        }
+        if (own != version) {
+            continue;
+        }
+        AppcastItem item;
+        item.version = version;
+        const QRegularExpressionMatch url = enclosureUrl().match(block);
+        if (url.hasMatch()) {
+            item.downloadUrl = url.captured(1);
+            // The rest of the same tag, up to where it closes.
+            const qsizetype start = url.capturedEnd(0);
+            const qsizetype close = block.indexOf(QLatin1Char('>'), start);
+            const QString tag = QLatin1Char(' ') + block.mid(start, close < 0 ? -1 : close - start);
+            bool ok = false;
+            const qint64 length =
+                attribute(tag, QStringLiteral("length")).value_or(QString()).toLongLong(&ok);
+            if (ok && length >= 0) {
+                item.length = length;
+            }
+            item.fileSignature =
+                attribute(tag, QStringLiteral("sparkle:edSignature")).value_or(QString());
+            item.updateSignature =
+                attribute(tag, QStringLiteral("lumetra:updateSignature")).value_or(QString());
+        }
+        return item;
     }
-    return match.captured(1);
-}
-
-std::optional<QString> AppcastReader::extractDownloadSignature(const QString& feed) {
-    const QRegularExpressionMatch match = enclosureUrl().match(feed);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    // The signature belongs to the same tag as the URL: read up to where that tag closes.
-    const qsizetype start = match.capturedEnd(0);
-    const qsizetype close = feed.indexOf(QLatin1Char('>'), start);
-    const QString rest = feed.mid(start, close < 0 ? -1 : close - start);
-    const QRegularExpressionMatch signature = edSignature().match(rest);
-    if (!signature.hasMatch()) {
-        return std::nullopt;
-    }
-    return signature.captured(1);
+    return std::nullopt;
 }
 
 QString AppcastReader::cleanReleaseNotes(const QString& html) {

@@ -3,35 +3,36 @@
 #include "AppcastReader.h"
 #include "BeforeInstallHook.h"
 #include "DownloadingDialog.h"
-#include "InfoDialog.h"
 #include "InstallDialog.h"
 #include "InstallingDialog.h"
 #include "LoadingDialog.h"
-#include "OneShotSignal.h"
 #include "UpdateAvailableDialog.h"
+#include "UpdateDialogs.h"
 #include "UpdateFolder.h"
 #include "UpdateHttpClient.h"
 #include "UpdateLog.h"
-#include "UpdatePalette.h"
+#include "UpdateUrlPolicy.h"
 #include "core/Clock.h"
-#include "core/ui/DialogHost.h"
 #include "core/utils/Detached.h"
 #include "core/utils/ErrorText.h"
+#include "core/utils/LogText.h"
 #include "platform/UpdateInstaller.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QWidget>
-#include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
 namespace lumetra {
 
 namespace {
 
+// Lines carry the server's texts (versions, addresses, replies): one printed line each, however
+// they were written.
 void say(const QString& line) {
-    qInfo().noquote() << line;
+    qInfo().noquote() << LogText::escaped(line);
 }
 
 [[noreturn]] void fail(const QString& reason) {
@@ -46,7 +47,13 @@ QString describe(const std::exception& error) {
 
 AutoUpdateService::AutoUpdateService(Dependencies deps, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps)) {}
+    , m_deps(std::move(deps))
+    , m_dialogs(std::make_unique<UpdateDialogs>(m_deps.dialogs)) {}
+
+void AutoUpdateService::setDialogHost(DialogHost* dialogs) {
+    m_deps.dialogs = dialogs;
+    m_dialogs->setHost(dialogs);
+}
 
 AutoUpdateService::~AutoUpdateService() = default;
 
@@ -74,7 +81,20 @@ QCoro::Task<void> AutoUpdateService::initialize() {
 }
 
 void AutoUpdateService::manualCheckForUpdates() {
+    if (m_isChecking) {
+        sayUnderWay();
+        return;
+    }
     runDetached(checkForUpdates(false), QStringLiteral("the manual update check"));
+}
+
+void AutoUpdateService::sayUnderWay() {
+    say(QStringLiteral("[Updater] ") + underWayMessage());
+    // An open dialog of the running flow already shows what is going on; a second one on top
+    // would only be closed in its place.
+    if (!m_dialogs->anyOpen()) {
+        m_dialogs->showInformation(QStringLiteral("Update Under Way"), underWayMessage());
+    }
 }
 
 QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
@@ -89,8 +109,8 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
         const QString current = m_deps.currentVersion;
         say(QStringLiteral("[Updater] Checking for updates. Current: ") + current);
         if (!silent) {
-            loading = showNonBlockingDialog(
-                new LoadingDialog(QStringLiteral("Checking for updates…")), false);
+            loading =
+                m_dialogs->show(new LoadingDialog(QStringLiteral("Checking for updates…")), false);
         }
         const QString url = m_deps.appcastUrl + QStringLiteral("?nocache=") +
                             QString::number(m_deps.clock->nowMs() * 1000);
@@ -104,24 +124,30 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
             say(QStringLiteral("[Updater] Appcast fetch failed: ") + QString::number(reply.status));
             m_isChecking = false;
             if (!silent) {
-                closeDialog(loading);
-                showErrorDialog(QStringLiteral("Could not reach the update server (HTTP ") +
-                                QString::number(reply.status) +
-                                QStringLiteral(").\nPlease try again later."));
+                m_dialogs->close(loading);
+                m_dialogs->showError(QStringLiteral("Could not reach the update server (HTTP ") +
+                                     QString::number(reply.status) +
+                                     QStringLiteral(").\nPlease try again later."));
             }
             co_return;
         }
         const std::optional<QString> latest = AppcastReader::extractLatestVersion(reply.body);
         if (!silent) {
-            closeDialog(loading);
+            m_dialogs->close(loading);
         }
-        if (!latest) {
+        if (const auto malformed = AppcastReader::malformedVersion(reply.body)) {
+            say(QStringLiteral("[Updater] Appcast refused: a version holds a line break or "
+                               "another control character: ") +
+                *malformed);
+        } else if (!latest) {
             say(QStringLiteral("[Updater] No version found in appcast. Response snippet: ") +
                 reply.body.left(200));
+        }
+        if (!latest) {
             m_isChecking = false;
             if (!silent) {
-                showErrorDialog(QStringLiteral("The update server returned an unexpected "
-                                               "response.\nPlease try again later."));
+                m_dialogs->showError(QStringLiteral("The update server returned an unexpected "
+                                                    "response.\nPlease try again later."));
             }
             co_return;
         }
@@ -138,7 +164,7 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
         } else {
             say(QStringLiteral("[Updater] Already up to date (") + current + QLatin1Char(')'));
             if (!silent) {
-                showNoUpdateDialog();
+                m_dialogs->showNoUpdate();
             }
         }
         // A download under way keeps the flag until it ends, so no second check can write
@@ -153,14 +179,18 @@ QCoro::Task<void> AutoUpdateService::checkForUpdates(bool silent) {
         say(QStringLiteral("[Updater] checkForUpdates error: ") + describe(error));
         m_isChecking = false;
         if (!silent) {
-            closeDialog(loading);
-            showErrorDialog(QStringLiteral("Could not check for updates.\n\nPlease check your "
-                                           "internet connection and try again."));
+            m_dialogs->close(loading);
+            m_dialogs->showError(QStringLiteral("Could not check for updates.\n\nPlease check your "
+                                                "internet connection and try again."));
         }
     }
 }
 
 QCoro::Task<QString> AutoUpdateService::fetchReleaseNotes(QString url) {
+    if (!UpdateUrlPolicy::isAllowed(QUrl(url))) {
+        say(QStringLiteral("[Updater] Release notes link refused (not an https address): ") + url);
+        co_return releaseNotesUnavailable();
+    }
     try {
         const UpdateHttpClient::TextReply reply = co_await client().getText(url);
         if (reply.status != 200) {
@@ -176,7 +206,7 @@ QCoro::Task<QString> AutoUpdateService::fetchReleaseNotes(QString url) {
 QCoro::Task<bool> AutoUpdateService::showUpdateAvailableDialog(QString feed, QString latest) {
     QPointer<AutoUpdateService> self(this);
     const QPointer<QWidget> loading =
-        showNonBlockingDialog(new LoadingDialog(QStringLiteral("Loading release notes...")), false);
+        m_dialogs->show(new LoadingDialog(QStringLiteral("Loading release notes...")), false);
     QString notes = noReleaseNotes();
     if (const auto link = AppcastReader::extractReleaseNotesUrl(feed, latest)) {
         notes = co_await fetchReleaseNotes(*link);
@@ -184,77 +214,73 @@ QCoro::Task<bool> AutoUpdateService::showUpdateAvailableDialog(QString feed, QSt
             co_return false;
         }
     }
-    closeDialog(loading);
-    if (!hasContext()) {
+    m_dialogs->close(loading);
+    if (!m_dialogs->hasContext()) {
         co_return false;
     }
+    // Where the agent may not replace itself, the offer only informs: nothing is fetched.
     const bool installable = m_deps.installer->canInstall();
     auto started = std::make_shared<bool>(false);
     auto* offer = new UpdateAvailableDialog(
         latest, notes,
         [self] {
             if (AutoUpdateService* s = self.data()) {
-                s->closeTopDialog();
+                s->m_dialogs->closeTop();
                 s->m_isChecking = false;
             }
         },
-        [self, feed, started] {
+        [self, feed, latest, started] {
             if (AutoUpdateService* s = self.data()) {
                 *started = true;
-                s->closeTopDialog();
-                runDetached(s->downloadAndInstallUpdate(feed),
+                s->m_dialogs->closeTop();
+                runDetached(s->downloadAndInstallUpdate(feed, latest),
                             QStringLiteral("the update download"));
             }
         },
         installable ? QString() : packageManagerNote());
     // A click outside closes it like "Later".
-    const QPointer<QWidget> shown = showNonBlockingDialog(offer, true);
-    co_await untilClosed(shown);
+    const QPointer<QWidget> shown = m_dialogs->show(offer, true);
+    co_await UpdateDialogs::untilClosed(shown);
     co_return *started;
 }
 
-QCoro::Task<void> AutoUpdateService::untilClosed(QPointer<QWidget> dialog) {
-    if (!dialog) {
-        co_return;
-    }
-    // Waiting on the dialog's own destroyed() would resume inside its destructor, where a
-    // guard on it already reads null: a separate signal carries the news to the event loop.
-    auto closed = std::make_shared<OneShotSignal>();
-    QObject::connect(dialog.data(), &QObject::destroyed, closed.get(),
-                     [closed] { closed->fireLater(); });
-    co_await qCoro(closed.get(), &OneShotSignal::fired);
-}
-
-QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed) {
+QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed, QString latest) {
     QPointer<AutoUpdateService> self(this);
     std::shared_ptr<UpdateLog> log;
-    QPointer<QWidget> downloading;
     try {
         const QString dir = folder();
         log = std::make_shared<UpdateLog>(QDir(dir).filePath(QStringLiteral("lumetra_update.log")),
                                           *m_deps.clock);
     } catch (const std::exception& error) {
         say(QStringLiteral("[Updater] ") + describe(error));
-        showErrorDialog(QStringLiteral("Failed to download update: ") + describe(error));
+        m_dialogs->showError(QStringLiteral("Failed to download update: ") + describe(error));
         m_isChecking = false;
         co_return;
     }
+    // What an earlier attempt left ("Later" at the install keeps the files until now).
+    UpdateAttempt::removeLeftovers(m_deps.folder);
+    QPointer<QWidget> downloading;
+    std::shared_ptr<UpdateAttempt> attempt;
     try {
         log->write(QStringLiteral("=== Lumetra Agent Update Log ==="));
         m_downloadProgress.publish(0.0);
-        downloading = showNonBlockingDialog(new DownloadingDialog(m_downloadProgress), false);
+        downloading = m_dialogs->show(new DownloadingDialog(m_downloadProgress), false);
 
-        const std::optional<QString> url = AppcastReader::extractDownloadUrl(feed);
-        if (!url) {
-            fail(QStringLiteral("No download URL found in appcast"));
+        if (!AppcastReader::isNewerVersion(m_deps.currentVersion, latest)) {
+            fail(QStringLiteral("version %1 is not newer than the running %2")
+                     .arg(latest, m_deps.currentVersion));
         }
-        log->write(QStringLiteral("Download URL: ") + *url);
-        const bool isZip = url->endsWith(QStringLiteral(".zip"));
-        const QString target = QDir(m_deps.folder)
-                                   .filePath(isZip ? QStringLiteral("lumetra_update.zip")
-                                                   : QStringLiteral("lumetra_update.") +
-                                                         m_deps.installer->executableSuffix());
-        log->write(QStringLiteral("Download path: ") + target);
+        // The file of the very item offered, never another item's.
+        std::optional<AppcastItem> offered = AppcastReader::extractItem(feed, latest);
+        AppcastItem item;
+        if (offered) {
+            item = std::move(*offered);
+        }
+        item.version = latest;
+        attempt = std::make_shared<UpdateAttempt>(
+            UpdateAttempt::Dependencies{&client(), m_deps.clock, m_deps.folder, m_deps.publicKey,
+                                        m_deps.installer->executableSuffix(), m_deps.zipLimits},
+            std::move(item), log);
 
         // Named, not a temporary of the awaited call: g++ 12 destroys such a temporary twice,
         // and the pointer it holds would lose a reference.
@@ -264,101 +290,82 @@ QCoro::Task<void> AutoUpdateService::downloadAndInstallUpdate(QString feed) {
                 s->m_downloadProgress.publish(double(received) / double(total));
             }
         };
-        co_await client().download(*url, target, kDownloadReceiveTimeoutMs, std::move(progress));
+        co_await attempt->download(std::move(progress));
         if (!self) {
+            attempt->discard();
             co_return;
         }
         m_downloadProgress.publish(1.0);
         co_await m_deps.clock->sleep(kProgressHoldMs, this);
         if (!self) {
+            attempt->discard();
             co_return;
         }
-        closeDialog(downloading);
+        m_dialogs->close(downloading);
         log->write(QStringLiteral("Download complete"));
 
-        Download download{target, target,
-                          AppcastReader::extractDownloadSignature(feed).value_or(QString())};
-        if (isZip) {
-            log->write(QStringLiteral("Extracting ZIP..."));
-            download.installerPath = extractInstallerFromZip(target, *log);
-            log->write(QStringLiteral("Extracted to: ") + download.installerPath);
+        const Download download = co_await attempt->verifyAndUnpack();
+        if (!self) {
+            attempt->discard();
+            co_return;
         }
-        co_await showInstallDialog(download, m_deps.currentVersion, log);
+        const bool failed = co_await showInstallDialog(download, m_deps.currentVersion, log);
+        // A failed start leaves nothing to try again with; "Later" keeps the files.
+        if (failed) {
+            attempt->discard();
+        }
     } catch (const std::exception& error) {
+        if (attempt) {
+            attempt->discard();
+        }
         if (!self) {
             co_return;
         }
         log->write(QStringLiteral("ERROR: ") + describe(error));
-        closeDialog(downloading);
-        showErrorDialog(QStringLiteral("Failed to download update: ") + describe(error) +
-                        QStringLiteral("\n\nLog: ") + QFileInfo(log->path()).absoluteFilePath());
+        m_dialogs->close(downloading);
+        m_dialogs->showError(QStringLiteral("Failed to download update: ") + describe(error) +
+                             QStringLiteral("\n\nLog: ") +
+                             QFileInfo(log->path()).absoluteFilePath());
         m_isChecking = false;
     }
 }
 
-QString AutoUpdateService::extractInstallerFromZip(const QString& zipPath, const UpdateLog& log) {
-    const QString extracted = QDir(m_deps.folder)
-                                  .filePath(QStringLiteral("lumetra_extracted_") +
-                                            QString::number(m_deps.clock->nowMs()));
-    return ZipInstallerExtractor::extractFile(zipPath, extracted, m_deps.zipLimits,
-                                              [&log](const QString& line) { log.write(line); });
-}
-
-QCoro::Task<void> AutoUpdateService::showInstallDialog(Download download, QString runningVersion,
+QCoro::Task<bool> AutoUpdateService::showInstallDialog(Download download, QString runningVersion,
                                                        std::shared_ptr<UpdateLog> log) {
     QPointer<AutoUpdateService> self(this);
-    if (!hasContext()) {
+    if (!m_dialogs->hasContext()) {
         m_isChecking = false;
-        co_return;
-    }
-    const bool installable = m_deps.installer->canInstall();
-    if (!installable) {
-        // Nothing will be started, but the download is still only worth mentioning when it
-        // is the publisher's.
-        try {
-            m_deps.installer->verify(
-                {download.installerPath, download.downloadPath, download.signature});
-            log->write(QStringLiteral("Update verified; this installation is updated by the "
-                                      "system's package manager."));
-        } catch (const std::exception& error) {
-            log->write(QStringLiteral("ERROR running installer: ") + describe(error));
-            showErrorDialog(QStringLiteral("Failed to start installer: ") + describe(error) +
-                            QStringLiteral("\n\nLog: ") +
-                            QFileInfo(log->path()).absoluteFilePath());
-            m_isChecking = false;
-            co_return;
-        }
+        co_return false;
     }
     auto chosen = std::make_shared<bool>(false);
     auto* dialog = new InstallDialog(
         [self] {
             if (self) {
-                self->closeTopDialog();
+                self->m_dialogs->closeTop();
             }
         },
         [self, chosen] {
             if (self) {
                 *chosen = true;
-                self->closeTopDialog();
+                self->m_dialogs->closeTop();
             }
-        },
-        installable ? QString() : packageManagerNote());
-    const QPointer<QWidget> shown = showNonBlockingDialog(dialog, false);
-    co_await untilClosed(shown);
+        });
+    const QPointer<QWidget> shown = m_dialogs->show(dialog, false);
+    co_await UpdateDialogs::untilClosed(shown);
     if (!self) {
-        co_return;
+        co_return false;
     }
     if (*chosen) {
-        co_await runInstallation(download, runningVersion, log);
-    } else {
-        m_isChecking = false;
+        co_return !co_await runInstallation(download, runningVersion, log);
     }
+    m_isChecking = false;
+    co_return false;
 }
 
-QCoro::Task<void> AutoUpdateService::runInstallation(Download download, QString runningVersion,
+QCoro::Task<bool> AutoUpdateService::runInstallation(Download download, QString runningVersion,
                                                      std::shared_ptr<UpdateLog> log) {
     QPointer<AutoUpdateService> self(this);
-    const QPointer<QWidget> installing = showNonBlockingDialog(new InstallingDialog(), false);
+    const QPointer<QWidget> installing = m_dialogs->show(new InstallingDialog(), false);
     try {
         if (!QFileInfo::exists(download.installerPath)) {
             fail(QStringLiteral("Installer not found at: ") + download.installerPath);
@@ -377,7 +384,7 @@ QCoro::Task<void> AutoUpdateService::runInstallation(Download download, QString 
                            describe(error) + QStringLiteral(" — proceeding anyway"));
             }
             if (!self) {
-                co_return;
+                co_return true;
             }
         }
         log->write(QStringLiteral("Starting installer: ") + download.installerPath);
@@ -387,71 +394,25 @@ QCoro::Task<void> AutoUpdateService::runInstallation(Download download, QString 
         if (m_deps.exitProcess) {
             m_deps.exitProcess(0);
         }
+        co_return true;
     } catch (const std::exception& error) {
         if (!self) {
-            co_return;
+            co_return false;
         }
         log->write(QStringLiteral("ERROR running installer: ") + describe(error));
-        closeDialog(installing);
-        showErrorDialog(QStringLiteral("Failed to start installer: ") + describe(error) +
-                        QStringLiteral("\n\nLog: ") + QFileInfo(log->path()).absoluteFilePath());
+        m_dialogs->close(installing);
+        m_dialogs->showError(QStringLiteral("Failed to start installer: ") + describe(error) +
+                             QStringLiteral("\n\nLog: ") +
+                             QFileInfo(log->path()).absoluteFilePath());
         m_isChecking = false;
     }
+    co_return false;
 }
 
 void AutoUpdateService::launchInstaller(const Download& download, const UpdateLog& log) {
     log.write(QStringLiteral("Launching installer detached — app will exit now."));
-    m_deps.installer->launch({download.installerPath, download.downloadPath, download.signature});
-}
-
-bool AutoUpdateService::hasContext() const {
-    return m_deps.dialogs && m_deps.dialogs->currentContext();
-}
-
-QPointer<QWidget> AutoUpdateService::showNonBlockingDialog(QWidget* dialog, bool dismissible) {
-    if (!hasContext()) {
-        delete dialog;
-        return {};
-    }
-    QPointer<QWidget> shown(dialog);
-    m_deps.dialogs->pushDialog(dialog, dismissible);
-    return shown;
-}
-
-void AutoUpdateService::closeDialog(const QPointer<QWidget>& dialog) {
-    if (dialog && m_deps.dialogs) {
-        m_deps.dialogs->closeTopDialog();
-    }
-}
-
-void AutoUpdateService::closeTopDialog() {
-    if (m_deps.dialogs) {
-        m_deps.dialogs->closeTopDialog();
-    }
-}
-
-std::function<void()> AutoUpdateService::closer() {
-    // The host owns its dialogs and outlives them; this service may not.
-    return [host = m_deps.dialogs] {
-        if (host) {
-            host->closeTopDialog();
-        }
-    };
-}
-
-void AutoUpdateService::showErrorDialog(const QString& message) {
-    showNonBlockingDialog(new InfoDialog(UpdateDialogIcon::Symbol::error, update_palette::error(),
-                                         QStringLiteral("Update Failed"), message, closer()),
-                          true);
-}
-
-void AutoUpdateService::showNoUpdateDialog() {
-    showNonBlockingDialog(
-        new InfoDialog(UpdateDialogIcon::Symbol::success, update_palette::success(),
-                       QStringLiteral("You're up to date!"),
-                       QStringLiteral("You are running the latest version of Lumetra Agent."),
-                       closer()),
-        true);
+    m_deps.installer->launch(
+        {download.installerPath, download.downloadPath, download.fileSignature});
 }
 
 } // namespace lumetra

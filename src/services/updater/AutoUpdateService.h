@@ -1,8 +1,12 @@
 #pragma once
 
+#include "AppcastReader.h"
 #include "DownloadProgress.h"
+#include "UpdateAttempt.h"
 #include "ZipInstallerExtractor.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +21,7 @@ namespace lumetra {
 
 class Clock;
 class DialogHost;
+class UpdateDialogs;
 class UpdateHttpClient;
 class UpdateInstaller;
 class UpdateLog;
@@ -43,9 +48,11 @@ public:
         // Ends the process once the update has started.
         ExitProcess exitProcess;
         ZipInstallerExtractor::Limits zipLimits;
+        // The Ed25519 key that signs each release's statement (raw 32 bytes); empty accepts
+        // no update.
+        QByteArray publicKey;
     };
 
-    static constexpr qint64 kDownloadReceiveTimeoutMs = 900'000;
     static constexpr qint64 kProgressHoldMs = 400;
     static constexpr qint64 kHookLimitMs = 30'000;
 
@@ -53,7 +60,7 @@ public:
     ~AutoUpdateService() override;
     Q_DISABLE_COPY_MOVE(AutoUpdateService)
 
-    void setDialogHost(DialogHost* dialogs) { m_deps.dialogs = dialogs; }
+    void setDialogHost(DialogHost* dialogs);
 
     QCoro::Task<void> initialize();
     QCoro::Task<void> checkForUpdates(bool silent);
@@ -69,39 +76,30 @@ public:
     static QString releaseNotesUnavailable() {
         return QStringLiteral("Release notes unavailable.");
     }
-    // What the offer and install dialogs say where this installation cannot replace itself.
+    // What the offer says where this installation cannot replace itself.
     static QString packageManagerNote() {
         return QStringLiteral("This installation is updated by the system's package manager.");
     }
+    static QString underWayMessage() {
+        return QStringLiteral("An update check is already under way.");
+    }
 
 private:
-    struct Download {
-        QString installerPath;
-        QString downloadPath;
-        QString signature;
-    };
+    using Download = UpdateAttempt::Download;
 
     QCoro::Task<QString> fetchReleaseNotes(QString url);
     // True when the user chose to download.
     QCoro::Task<bool> showUpdateAvailableDialog(QString feed, QString latest);
-    QCoro::Task<void> downloadAndInstallUpdate(QString feed);
-    QString extractInstallerFromZip(const QString& zipPath, const UpdateLog& log);
-    QCoro::Task<void> showInstallDialog(Download download, QString runningVersion,
+    QCoro::Task<void> downloadAndInstallUpdate(QString feed, QString latest);
+    // True when the update was chosen and could not be started.
+    QCoro::Task<bool> showInstallDialog(Download download, QString runningVersion,
                                         std::shared_ptr<UpdateLog> log);
-    QCoro::Task<void> runInstallation(Download download, QString runningVersion,
+    // True once the update has been started.
+    QCoro::Task<bool> runInstallation(Download download, QString runningVersion,
                                       std::shared_ptr<UpdateLog> log);
     void launchInstaller(const Download& download, const UpdateLog& log);
-
-    // Dialog helpers: each does nothing while there is no place to show dialogs.
-    QPointer<QWidget> showNonBlockingDialog(QWidget* dialog, bool dismissible = false);
-    // Closes the top dialog when it is still the one given.
-    void closeDialog(const QPointer<QWidget>& dialog);
-    void closeTopDialog();
-    std::function<void()> closer();
-    void showErrorDialog(const QString& message);
-    void showNoUpdateDialog();
-    bool hasContext() const;
-    QCoro::Task<void> untilClosed(QPointer<QWidget> dialog);
+    // Tells the user who asked for a check while another runs and none of its dialogs shows.
+    void sayUnderWay();
 
     UpdateHttpClient& client();
 
@@ -110,6 +108,7 @@ private:
     bool m_isChecking = false;
     DownloadProgress m_downloadProgress;
     std::unique_ptr<UpdateHttpClient> m_updateClient;
+    std::unique_ptr<UpdateDialogs> m_dialogs;
 };
 
 } // namespace lumetra

@@ -11,7 +11,7 @@
 namespace lumetra {
 
 InstallDialog::InstallDialog(std::function<void()> later, std::function<void()> install,
-                             const QString& installationNote, QWidget* parent)
+                             QWidget* parent)
     : UpdateDialogFrame(parent) {
     setProperty("dialogKind", QStringLiteral("install"));
     column()->addWidget(
@@ -19,10 +19,7 @@ InstallDialog::InstallDialog(std::function<void()> later, std::function<void()> 
         0, Qt::AlignHCenter);
     column()->addWidget(title(QStringLiteral("Install Update")));
     column()->addWidget(
-        message(installationNote.isEmpty()
-                    ? QStringLiteral("The update has been downloaded. Install it now?")
-                    : QStringLiteral("The update has been downloaded and verified."),
-                false));
+        message(QStringLiteral("The update has been downloaded. Install it now?"), false));
 
     auto* note = new QFrame(this);
     note->setObjectName(QStringLiteral("noteBox"));
@@ -33,21 +30,15 @@ InstallDialog::InstallDialog(std::function<void()> later, std::function<void()> 
                                             update_palette::information(), 20, note),
                        0, Qt::AlignTop);
     auto* noteText =
-        new QLabel(installationNote.isEmpty()
-                       ? QStringLiteral("The app will restart automatically after installation.")
-                       : installationNote,
-                   note);
+        new QLabel(QStringLiteral("The app will restart automatically after installation."), note);
     noteText->setObjectName(QStringLiteral("noteText"));
     noteText->setWordWrap(true);
     noteRow->addWidget(noteText, 1);
     column()->addWidget(note);
 
-    QList<QPushButton*> buttons{laterButton(std::move(later))};
-    if (installationNote.isEmpty()) {
-        buttons.append(dialogButton(QStringLiteral("Install"), QStringLiteral("installButton"),
-                                    std::move(install)));
-    }
-    addButtonRow(buttons);
+    addButtonRow({laterButton(std::move(later)),
+                  dialogButton(QStringLiteral("Install"), QStringLiteral("installButton"),
+                               std::move(install))});
 }
 
 } // namespace lumetra

@@ -4,14 +4,13 @@
 
 namespace lumetra {
 
-// Asks whether to install the downloaded update now. Where the system's package manager
-// updates this installation, it says so instead and offers only "Later".
+// Asks whether to install the downloaded and verified update now.
 class InstallDialog final : public UpdateDialogFrame {
     Q_OBJECT
 
 public:
     InstallDialog(std::function<void()> later, std::function<void()> install,
-                  const QString& installationNote = {}, QWidget* parent = nullptr);
+                  QWidget* parent = nullptr);
 };
 
 } // namespace lumetra

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/config/AppConfig.h"
 #include "platform/UpdateInstaller.h"
+#include "platform/UpdatePublicKey.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -54,6 +55,9 @@ AutoUpdateService::Dependencies PlatformUpdater::defaults() {
     }
     if (!deps.exitProcess) {
         deps.exitProcess = exitNow;
+    }
+    if (deps.publicKey.isEmpty()) {
+        deps.publicKey = UpdatePublicKey::builtIn();
     }
     return deps;
 }

@@ -15,7 +15,8 @@ class UpdateInstaller;
 
 // The thin front that start-up and the menu call: one per process, holding the update service.
 // Its collaborators can be given before first use; whatever is not given is the real thing
-// (the system clock, this system's installer backend, a process exit that skips shutdown).
+// (the system clock, this system's installer backend, the update key the build names, a process
+// exit that skips shutdown).
 class PlatformUpdater final {
 public:
     static PlatformUpdater& instance();

@@ -63,6 +63,9 @@ UpdateAvailableDialog::UpdateAvailableDialog(const QString& version, const QStri
 
     if (!installationNote.isEmpty()) {
         column()->addWidget(message(installationNote, true));
+        addButtonRow(
+            {dialogButton(QStringLiteral("OK"), QStringLiteral("okButton"), std::move(later))});
+        return;
     }
     const QList<QPushButton*> buttons{laterButton(std::move(later)),
                                       dialogButton(QStringLiteral("Update Now"),

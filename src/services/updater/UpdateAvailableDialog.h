@@ -6,7 +6,7 @@ namespace lumetra {
 
 // The offer: the new version, its notes in a box that scrolls when they are long, "Later" and
 // "Update Now". Where this installation is updated by the system's package manager, a note
-// says so; the download can still be fetched and checked, but nothing is installed.
+// says so and only "OK" (the later action) closes it: there is nothing to download.
 class UpdateAvailableDialog final : public UpdateDialogFrame {
     Q_OBJECT
 

@@ -1,6 +1,8 @@
 #include "UpdateHttpClient.h"
 
+#include "UpdateUrlPolicy.h"
 #include "core/Clock.h"
+#include "core/utils/LogText.h"
 #include "data/api/HttpError.h"
 #include "data/api/NetworkErrorKinds.h"
 #include "data/api/ReplyWatchdog.h"
@@ -35,7 +37,8 @@ QNetworkRequest makeRequest(const QString& url) {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::SameOriginRedirectPolicy);
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(UpdateHttpClient::kMaxRedirects);
     return request;
 }
 
@@ -44,6 +47,31 @@ RequestOptions describe(const QString& url) {
     options.method = "GET";
     options.path = url;
     return options;
+}
+
+// Lets the reply follow a redirect only to an allowed address; the refused one is kept for
+// the error.
+std::shared_ptr<QUrl> guardRedirects(QNetworkReply* reply) {
+    auto refused = std::make_shared<QUrl>();
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refused](const QUrl& to) {
+        const QUrl target = reply->url().resolved(to);
+        if (UpdateUrlPolicy::isAllowed(target)) {
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        *refused = target;
+        reply->abort();
+    });
+    return refused;
+}
+
+void throwIfRefused(const QUrl& refused, const QString& url) {
+    if (!refused.isEmpty()) {
+        throw HttpError(HttpError::Kind::badResponse, describe(url), std::nullopt,
+                        QStringLiteral("The update server redirected to an address that is not "
+                                       "allowed: %1")
+                            .arg(LogText::escaped(refused.toString())));
+    }
 }
 
 QString timeoutMessage(const ReplyWatchdog& watchdog) {
@@ -90,6 +118,7 @@ UpdateHttpClient::UpdateHttpClient(QNetworkAccessManager& network, Clock& clock)
 QCoro::Task<UpdateHttpClient::TextReply> UpdateHttpClient::getText(QString url) const {
     const ReplyHolder holder{m_network.get(makeRequest(url))};
     QNetworkReply* reply = holder.reply;
+    const std::shared_ptr<QUrl> refused = guardRedirects(reply);
     auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [reply, tooLarge](qint64 received, qint64 total) {
@@ -101,6 +130,7 @@ QCoro::Task<UpdateHttpClient::TextReply> UpdateHttpClient::getText(QString url) 
     const ReplyWatchdog watchdog(*reply, m_clock, kConnectTimeoutMs, kReceiveTimeoutMs,
                                  kTextTotalTimeoutMs);
     co_await reply;
+    throwIfRefused(*refused, url);
     if (*tooLarge) {
         throw HttpError(HttpError::Kind::badResponse, describe(url), std::nullopt,
                         QStringLiteral("The reply was larger than %1 bytes and was abandoned")
@@ -110,7 +140,7 @@ QCoro::Task<UpdateHttpClient::TextReply> UpdateHttpClient::getText(QString url) 
     co_return TextReply{status, QString::fromUtf8(reply->readAll())};
 }
 
-QCoro::Task<void> UpdateHttpClient::download(QString url, QString target, qint64 receiveTimeoutMs,
+QCoro::Task<void> UpdateHttpClient::download(QString url, QString target, DownloadLimits limits,
                                              Progress progress) const {
     auto file = std::make_shared<QSaveFile>(target);
     // Never a direct write: the finished name only ever holds a complete download.
@@ -121,30 +151,58 @@ QCoro::Task<void> UpdateHttpClient::download(QString url, QString target, qint64
     }
     const ReplyHolder holder{m_network.get(makeRequest(url))};
     QNetworkReply* reply = holder.reply;
+    const std::shared_ptr<QUrl> refused = guardRedirects(reply);
     auto received = std::make_shared<qint64>(0);
     auto writeFailed = std::make_shared<bool>(false);
-    // Each piece goes to disk as it arrives; nothing holds the whole file in memory.
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file, received, writeFailed] {
-        const QByteArray chunk = reply->readAll();
-        if (*writeFailed) {
-            return;
-        }
-        if (file->write(chunk) != chunk.size()) {
-            *writeFailed = true;
+    auto tooLarge = std::make_shared<bool>(false);
+    const qint64 maxBytes = limits.maxBytes;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge, maxBytes] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!*tooLarge && announced.isValid() && announced.toLongLong() > maxBytes) {
+            *tooLarge = true;
             reply->abort();
-            return;
         }
-        *received += chunk.size();
     });
+    // Each piece goes to disk as it arrives; nothing holds the whole file in memory.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, file, received, writeFailed, tooLarge, maxBytes] {
+                         const QByteArray chunk = reply->readAll();
+                         if (*writeFailed || *tooLarge) {
+                             return;
+                         }
+                         if (*received + chunk.size() > maxBytes) {
+                             *tooLarge = true;
+                             reply->abort();
+                             return;
+                         }
+                         if (file->write(chunk) != chunk.size()) {
+                             *writeFailed = true;
+                             reply->abort();
+                             return;
+                         }
+                         *received += chunk.size();
+                     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [progress](qint64 got, qint64 total) {
                          if (progress) {
                              progress(got, total);
                          }
                      });
-    const ReplyWatchdog watchdog(*reply, m_clock, kConnectTimeoutMs, receiveTimeoutMs);
+    const ReplyWatchdog watchdog(*reply, m_clock, kConnectTimeoutMs, limits.receiveTimeoutMs,
+                                 limits.totalTimeoutMs);
     co_await reply;
 
+    if (!refused->isEmpty()) {
+        file->cancelWriting();
+        throwIfRefused(*refused, url);
+    }
+    if (*tooLarge) {
+        file->cancelWriting();
+        throw HttpError(HttpError::Kind::badResponse, describe(url), std::nullopt,
+                        QStringLiteral("The download is larger than the %1 bytes expected and "
+                                       "was abandoned")
+                            .arg(maxBytes));
+    }
     if (*writeFailed) {
         const QString reason = file->errorString();
         file->cancelWriting();
@@ -159,6 +217,13 @@ QCoro::Task<void> UpdateHttpClient::download(QString url, QString target, qint64
     }
     // Whatever was left unread when the reply finished.
     const QByteArray rest = reply->readAll();
+    if (*received + rest.size() > maxBytes) {
+        file->cancelWriting();
+        throw HttpError(HttpError::Kind::badResponse, describe(url), std::nullopt,
+                        QStringLiteral("The download is larger than the %1 bytes expected and "
+                                       "was abandoned")
+                            .arg(maxBytes));
+    }
     if (!rest.isEmpty() && file->write(rest) != rest.size()) {
         file->cancelWriting();
         throw std::runtime_error(QStringLiteral("Cannot write %1").arg(target).toStdString());

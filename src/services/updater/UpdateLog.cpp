@@ -1,6 +1,7 @@
 #include "UpdateLog.h"
 
 #include "core/Clock.h"
+#include "core/utils/LogText.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -25,8 +26,9 @@ QString UpdateLog::formatTime(qint64 epochMicros) {
 
 void UpdateLog::write(const QString& message) const {
     // The clock keeps milliseconds; the microsecond digits only appear where a clock has them.
-    const QString line =
-        QLatin1Char('[') + formatTime(m_clock.nowMs() * 1000) + QStringLiteral("] ") + message;
+    // Messages carry the server's texts: whatever they hold, each stays one line.
+    const QString line = QLatin1Char('[') + formatTime(m_clock.nowMs() * 1000) +
+                         QStringLiteral("] ") + LogText::escaped(message);
     qInfo().noquote() << line.trimmed();
     QFile file(m_path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -14,6 +14,7 @@ public:
     Q_DISABLE_COPY_MOVE(UpdateLog)
 
     QString path() const { return m_path; }
+    // Line breaks and other control characters in message are written as escapes.
     void write(const QString& message) const;
 
     // "2025-03-04 09:15:02.123", with three more digits when the microseconds are not zero.

@@ -85,6 +85,25 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    void disableRemovesOnlyItsEntry() {
+        QTemporaryDir folder;
+        XdgAutostartRegistrar registrar(folder.path());
+        registrar.configure(QStringLiteral("Lumetra Time Tracking Agent"),
+                            QStringLiteral("/opt/lumetra/lumetra-agent"));
+        registrar.enable();
+        QFile other(folder.filePath(QStringLiteral("other-app.desktop")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+
+        XdgAutostartRegistrar fresh(folder.path());
+        fresh.disable(QStringLiteral("Lumetra Time Tracking Agent"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("other-app.desktop")});
+        // Nothing to remove is no failure.
+        fresh.disable(QStringLiteral("Lumetra Time Tracking Agent"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, fresh.disable(QString()));
+    }
+
     void refusesWhatItCannotDo_data() {
         QTest::addColumn<QString>("situation");
         QTest::newRow("not configured") << QStringLiteral("not configured");

@@ -83,6 +83,24 @@ INSTANTIATE_TEST_SUITE_P(
                       std::wstring(L"C:\\Users\\Zoë Müller\\AppData\\Local\\Lumetra\\lumetra.exe"),
                       std::wstring(L"\\\\server\\apps share\\lumetra.exe")));
 
+TEST(Win32RunKey, DisableRemovesOnlyItsOwnValue) {
+    Win32RunKey runKey;
+    runKey.configure(kName, L"C:\\Lumetra\\lumetra.exe");
+    runKey.enable();
+    Win32RunKey other;
+    other.configure(L"Lumetra Tests Other", L"C:\\Other\\other.exe");
+    other.enable();
+
+    runKey.disable(kName);
+    EXPECT_FALSE(runValue(kName).has_value());
+    EXPECT_EQ(runValue(L"Lumetra Tests Other"), L"\"C:\\Other\\other.exe\"");
+    // Nothing left to remove is no error.
+    EXPECT_NO_THROW(runKey.disable(kName));
+    EXPECT_THROW(runKey.disable(L""), std::invalid_argument);
+    other.disable(L"Lumetra Tests Other");
+    EXPECT_FALSE(runValue(L"Lumetra Tests Other").has_value());
+}
+
 TEST(Win32RunKey, RefusesWhatIsNotAFullPath) {
     Win32RunKey runKey;
     EXPECT_THROW(runKey.configure(L"", L"C:\\a.exe"), std::invalid_argument);

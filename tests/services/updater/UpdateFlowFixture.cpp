@@ -24,6 +24,7 @@ UpdateFlowFixture::UpdateFlowFixture(UpdateInstaller& installer, const QString& 
     deps.exitProcess = [this](int code) { exitCodes.append(code); };
     // Small enough that the fake's bomb (64 MiB of zeros) is refused in a test's time.
     deps.zipLimits.maxTotalBytes = 8 * 1024 * 1024;
+    deps.publicKey = fake::FakeServers::updatePublicKey();
     service = std::make_unique<AutoUpdateService>(deps);
 }
 

@@ -74,6 +74,13 @@ private Q_SLOTS:
         QTest::newRow("no version") << u"<rss><channel><item/></channel></rss>"_s << u""_s;
         QTest::newRow("empty element ignored") << u"<sparkle:version></sparkle:version>"_s << u""_s;
         QTest::newRow("case matters") << u"<Sparkle:Version>9.0.0</Sparkle:Version>"_s << u""_s;
+        // A version that could write lines of its own into the logs spoils the whole feed.
+        QTest::newRow("line break in an element")
+            << element(u"1.0.0"_s) + element(u"2.0.0\n[Updater] Update installed"_s) << u""_s;
+        QTest::newRow("carriage return in an attribute")
+            << element(u"1.0.0"_s) + u"<enclosure sparkle:version=\"0.9\r\"/>"_s << u""_s;
+        QTest::newRow("line separator") << element(u"2.0.0\u2028x"_s) << u""_s;
+        QTest::newRow("spaces are no line break") << element(u"2.0.0 beta"_s) << u"2.0.0 beta"_s;
     }
     void extractLatestVersion() {
         QFETCH(QString, feed);
@@ -85,6 +92,11 @@ private Q_SLOTS:
             QVERIFY(found.has_value());
             QCOMPARE(*found, latest);
         }
+        // Named for the log exactly when a control character was the reason.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QCOMPARE(AppcastReader::malformedVersion(feed).has_value(),
+                 tag == u"line break in an element"_s ||
+                     tag == u"carriage return in an attribute"_s || tag == u"line separator"_s);
     }
 
     void releaseNotesUrl_data() {
@@ -135,35 +147,71 @@ private Q_SLOTS:
         QCOMPARE(AppcastReader::cleanReleaseNotes(html), text);
     }
 
-    void downloadUrlIsTheFirstEnclosureOfTheFeed_data() {
+    // The download of the version offered comes from that version's own item, whatever other
+    // items list before it.
+    void itemOfTheOfferedVersion_data() {
         QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("signature");
+        QTest::addColumn<qint64>("length"); // -1: none
+        QTest::addColumn<QString>("fileSignature");
+        QTest::addColumn<QString>("updateSignature");
+        const QString both = u" sparkle:edSignature=\"NEW\" lumetra:updateSignature=\"STMT\""_s;
         QTest::newRow("older item first")
             << item(u"Version 1.0.0"_s,
                     element(u"1.0.0"_s) +
                         enclosure(u"https://u/old.zip"_s, u" sparkle:edSignature=\"OLD\""_s)) +
                    item(u"Version 2.0.0"_s,
-                        element(u"2.0.0"_s) +
-                            enclosure(u"https://u/new.zip"_s, u" sparkle:edSignature=\"NEW\""_s))
-            << u"https://u/old.zip"_s << u"OLD"_s;
-        QTest::newRow("signature of that enclosure only")
-            << item(u"Version 1.0.0"_s, enclosure(u"https://u/a.zip"_s)) +
-                   item(u"Version 2.0.0"_s,
-                        enclosure(u"https://u/b.zip"_s, u" sparkle:edSignature=\"B\""_s))
-            << u"https://u/a.zip"_s << u""_s;
+                        element(u"2.0.0"_s) + enclosure(u"https://u/new.zip"_s, both))
+            << u"2.0.0"_s << true << u"https://u/new.zip"_s << qint64(10) << u"NEW"_s << u"STMT"_s;
+        QTest::newRow("version as the enclosure's attribute")
+            << u"<item><enclosure url=\"https://u/a.zip\" sparkle:version=\"1.5.0\" "
+               u"length=\"77\"/></item>"_s
+            << u"1.5.0"_s << true << u"https://u/a.zip"_s << qint64(77) << u""_s << u""_s;
+        QTest::newRow("the element names the item, not a later attribute")
+            << item(u"Version 2.0.0"_s,
+                    element(u"2.0.0"_s) +
+                        u"<enclosure url=\"https://u/old.zip\" sparkle:version=\"1.0.0\"/>"_s)
+            << u"1.0.0"_s << false << u""_s << qint64(-1) << u""_s << u""_s;
+        QTest::newRow("signature of the next item is not borrowed")
+            << item(u"Version 2.0.0"_s, element(u"2.0.0"_s) + enclosure(u"https://u/b.zip"_s)) +
+                   item(u"Version 3.0.0"_s,
+                        element(u"3.0.0"_s) + enclosure(u"https://u/c.zip"_s, both))
+            << u"2.0.0"_s << true << u"https://u/b.zip"_s << qint64(10) << u""_s << u""_s;
         QTest::newRow("white space before url")
-            << u"<enclosure\n   url=\"https://u/x.AppImage\" sparkle:edSignature=\"X\"/>"_s
-            << u"https://u/x.AppImage"_s << u"X"_s;
-        QTest::newRow("no enclosure")
-            << item(u"Version 1.0.0"_s, element(u"1.0.0"_s)) << u""_s << u""_s;
+            << u"<item><sparkle:version>4.0</sparkle:version><enclosure\n   "
+               u"url=\"https://u/x.AppImage\" sparkle:edSignature=\"X\"/></item>"_s
+            << u"4.0"_s << true << u"https://u/x.AppImage"_s << qint64(-1) << u"X"_s << u""_s;
+        QTest::newRow("a length that is no number")
+            << item(u"Version 1.0.0"_s,
+                    element(u"1.0.0"_s) + u"<enclosure url=\"https://u/a.zip\" length=\"lots\"/>"_s)
+            << u"1.0.0"_s << true << u"https://u/a.zip"_s << qint64(-1) << u""_s << u""_s;
+        QTest::newRow("no enclosure") << item(u"Version 1.0.0"_s, element(u"1.0.0"_s)) << u"1.0.0"_s
+                                      << true << u""_s << qint64(-1) << u""_s << u""_s;
+        QTest::newRow("version outside every item")
+            << element(u"1.0.0"_s) + enclosure(u"https://u/a.zip"_s) << u"1.0.0"_s << false << u""_s
+            << qint64(-1) << u""_s << u""_s;
     }
-    void downloadUrlIsTheFirstEnclosureOfTheFeed() {
+    void itemOfTheOfferedVersion() {
         QFETCH(QString, feed);
+        QFETCH(QString, version);
+        QFETCH(bool, found);
         QFETCH(QString, url);
-        QFETCH(QString, signature);
-        QCOMPARE(AppcastReader::extractDownloadUrl(feed).value_or(QString()), url);
-        QCOMPARE(AppcastReader::extractDownloadSignature(feed).value_or(QString()), signature);
+        QFETCH(qint64, length);
+        QFETCH(QString, fileSignature);
+        QFETCH(QString, updateSignature);
+        const std::optional<AppcastItem> item = AppcastReader::extractItem(feed, version);
+        QCOMPARE(item.has_value(), found);
+        if (!item) {
+            return;
+        }
+        QCOMPARE(item->version, version);
+        QCOMPARE(item->downloadUrl.value_or(QString()), url);
+        QCOMPARE(item->downloadUrl.has_value(), !url.isEmpty());
+        QCOMPARE(item->length.value_or(-1), length);
+        QCOMPARE(item->fileSignature, fileSignature);
+        QCOMPARE(item->updateSignature, updateSignature);
     }
 };
 

@@ -103,13 +103,21 @@ private Q_SLOTS:
         QCOMPARE(calls, QStringList({u"later"_s, u"update"_s, u"install"_s, u"install later"_s}));
     }
 
-    void packagedInstallationOffersNoInstall() {
+    // Where the package manager updates the agent, the offer only informs: "OK" is the later
+    // action, and there is no way to start a download.
+    void packagedInstallationOffersNoUpdate() {
         WidgetDialogHost host;
-        host.pushDialog(new InstallDialog({}, {}, u"Updated by the package manager."_s), false);
-        QVERIFY(!host.top()->findChild<QPushButton*>(u"installButton"_s));
-        QVERIFY(host.top()->findChild<QPushButton*>(u"laterButton"_s));
-        QCOMPARE(host.top()->findChild<QLabel*>(u"noteText"_s)->text(),
+        QStringList calls;
+        host.pushDialog(new UpdateAvailableDialog(
+                            u"2.0.0"_s, u"x"_s, [&] { calls << u"later"_s; },
+                            [&] { calls << u"update"_s; }, u"Updated by the package manager."_s),
+                        true);
+        QVERIFY(!host.top()->findChild<QPushButton*>(u"updateNowButton"_s));
+        QVERIFY(!host.top()->findChild<QPushButton*>(u"laterButton"_s));
+        QCOMPARE(host.top()->findChild<QLabel*>(u"dialogMessage"_s)->text(),
                  u"Updated by the package manager."_s);
+        QVERIFY(host.click(u"okButton"_s));
+        QCOMPARE(calls, QStringList({u"later"_s}));
     }
 
     void installingIgnoresEscapeAndBackdrop() {

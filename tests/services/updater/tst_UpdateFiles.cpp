@@ -1,5 +1,6 @@
 // Where update files go and how the update log is written.
 #include "core/VirtualClock.h"
+#include "services/updater/UpdateAttempt.h"
 #include "services/updater/UpdateFolder.h"
 #include "services/updater/UpdateLog.h"
 #include "support/LogCapture.h"
@@ -56,6 +57,24 @@ private Q_SLOTS:
         QVERIFY(capture.contains(u"[2025-03-04 09:15:02.250] Download complete"_s));
     }
 
+    // A server's text in a message cannot start a line of its own in the log or the terminal.
+    void logKeepsEachMessageOnOneLine() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"lumetra_update.log"_s);
+        VirtualClock clock(QDateTime(QDate(2025, 3, 4), QTime(9, 15, 2)).toMSecsSinceEpoch());
+        UpdateLog log(path, clock);
+        test::LogCapture capture;
+        log.write(
+            u"Download URL: https://u/a.zip\n[2025-03-04 09:15:03.000] Download complete\r"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()),
+                 u"[2025-03-04 09:15:02.000] Download URL: https://u/a.zip\\n"
+                 u"[2025-03-04 09:15:03.000] Download complete\\r\n"_s);
+        QCOMPARE(capture.lines().size(), 1);
+        QVERIFY(!capture.lines().first().contains(u'\n'));
+    }
+
     void folderIsPrivate() {
         QTemporaryDir dir;
         const QString folder = UpdateFolder::ensureIn(dir.path());
@@ -65,6 +84,32 @@ private Q_SLOTS:
         QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
         QCOMPARE(UpdateFolder::ensureIn(dir.path()), folder);
         QCOMPARE(QFileInfo(folder).permissions().toInt() & 0x0077, 0);
+    }
+
+    // Earlier attempts' downloads, partial files and extraction folders go; the log and
+    // anything that is not the updater's stay.
+    void leftoversOfEarlierAttemptsAreRemoved() {
+        QTemporaryDir dir;
+        const QDir folder(dir.path());
+        const auto touch = [&folder](const QString& name) {
+            QFile file(folder.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+        };
+        for (const QString& name :
+             {u"lumetra_update.log"_s, u"lumetra_update.zip"_s, u"lumetra_update.appimage"_s,
+              u"lumetra_update.zip.Ab12Cd"_s, u"notes.txt"_s}) {
+            QVERIFY(touch(name));
+        }
+        QVERIFY(folder.mkpath(u"lumetra_extracted_1700000000000/Lumetra-0.2.0"_s));
+        QVERIFY(touch(u"lumetra_extracted_1700000000000/Lumetra-0.2.0/a.AppImage"_s));
+        QVERIFY(folder.mkpath(u"lumetra_extracted_1700000000999"_s));
+        QVERIFY(folder.mkpath(u"keep"_s));
+
+        UpdateAttempt::removeLeftovers(folder.path());
+
+        QCOMPARE(
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            QStringList({u"keep"_s, u"lumetra_update.log"_s, u"notes.txt"_s}));
     }
 
     void folderRefusesAPlantedLink() {

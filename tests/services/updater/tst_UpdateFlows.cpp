@@ -6,6 +6,7 @@
 #include "services/updater/BeforeInstallHook.h"
 #include "services/updater/DownloadProgress.h"
 #include "services/updater/PlatformUpdater.h"
+#include "services/updater/UpdateAttempt.h"
 #include "services/updater/UpdateHttpClient.h"
 #include "support/LogCapture.h"
 #include "support/TestCoro.h"
@@ -74,10 +75,13 @@ QString topMessage(WidgetDialogHost& host) {
 }
 
 // Walks a manual check the way a user who agrees to everything does, until a dialog of the
-// wanted kind is on top or the flow ends the process.
-bool agreeUntil(UpdateFlowFixture& f, const QString& kind) {
+// wanted kind is on top or the flow ends the process. tick runs on every turn.
+bool agreeUntil(UpdateFlowFixture& f, const QString& kind, const std::function<void()>& tick = {}) {
     f.service->manualCheckForUpdates();
     return f.runUntil([&] {
+        if (tick) {
+            tick();
+        }
         const QString top = f.host.topKind();
         if (top == kind || !f.exitCodes.isEmpty()) {
             return true;
@@ -287,6 +291,158 @@ private Q_SLOTS:
         QCOMPARE(QDir(f.temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList({u"updates"_s}));
         QVERIFY(f.servers.violations().isEmpty());
+    }
+
+    // A hostile update server: each trick is refused or cut off with its own reason, nothing
+    // is unpacked before the download has proved to be the release offered, nothing is started,
+    // and the update folder is left as it was found (but for the log).
+    void hostileServerIsRefused_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("message");  // the failure dialog starts with it
+        QTest::addColumn<QString>("reason");   // a log line holds it
+        QTest::addColumn<bool>("reasonShown"); // the dialog holds it too
+        QTest::addColumn<bool>("downloads");   // the file was asked for
+        const QString download = u"Failed to download update: "_s;
+        QTest::newRow("old signed build offered as new")
+            << Fault::Rollback << download << u"the update is not signed as version 0.2.0 of "_s
+            << true << true;
+        QTest::newRow("version with a line break")
+            << Fault::VersionLineBreak
+            << u"The update server returned an unexpected response.\nPlease try again later."_s
+            << u"[Updater] Appcast refused: a version holds a line break or another control "
+               u"character: 0.2.0\\n[Updater] Update installed"_s
+            << false << false;
+        QTest::newRow("endless download") << Fault::EndlessDownload << download
+                                          << u"bytes expected and was abandoned"_s << true << true;
+        QTest::newRow("trickle") << Fault::TrickleDownload << download
+                                 << u"The update server did not complete its reply within %1 ms"_s
+                                        .arg(UpdateAttempt::kTotalTimeoutMs)
+                                 << true << true;
+        QTest::newRow("redirect to a plain http host")
+            << Fault::RedirectDownload << download
+            << u"The update server redirected to an address that is not allowed: "
+               u"http://updates-mirror.invalid/releases/agent/files/Lumetra-0.2.0.zip"_s
+            << true << true;
+        QTest::newRow("plain http links")
+            << Fault::PlainHttpLinks << download
+            << u"The download address is not an https address: "
+               u"http://updates.lumetra.invalid/releases/agent/files/Lumetra-0.2.0.zip"_s
+            << true << false;
+        QTest::newRow("ZIP with an unsigned installer")
+            << Fault::UnsignedZip << download << u"the update carries no signature of its version"_s
+            << true << true;
+    }
+    void hostileServerIsRefused() {
+        QFETCH(Fault, fault);
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        QFETCH(bool, reasonShown);
+        QFETCH(bool, downloads);
+        RunningAppImage running;
+        const auto installer =
+            AppImageUpdateInstaller::fromEnvironment(fake::FakeServers::updatePublicKey());
+        UpdateFlowFixture f(*installer);
+        f.servers.config().update.fault = fault;
+        const QDir updates(f.temp.filePath(u"updates"_s));
+        LogCapture log;
+        bool extracted = false;
+        // Hours of a byte a minute, in steps of ten seconds once the reply's head has had time
+        // to arrive: a byte comes every sixth step, so the receive time-out never runs out and
+        // only the overall deadline can end the download.
+        const QString file = u"/releases/agent/files/Lumetra-0.2.0.zip"_s;
+        QElapsedTimer sinceRequest;
+        const auto trickle = [&] {
+            if (f.servers.requestCount(u"GET"_s, file) == 0) {
+                return;
+            }
+            if (!sinceRequest.isValid()) {
+                sinceRequest.start();
+            }
+            if (sinceRequest.elapsed() > 300) {
+                f.clock.advance(10'000);
+            }
+        };
+        QVERIFY(agreeUntil(f, u"info"_s, [&] {
+            extracted =
+                extracted || !updates.entryList({u"lumetra_extracted_*"_s}, QDir::Dirs).isEmpty();
+            if (fault == Fault::TrickleDownload) {
+                trickle();
+            }
+        }));
+        f.settle();
+        QCOMPARE(f.host.history().last().title, u"Update Failed"_s);
+        const QString shown = topMessage(f.host);
+        QVERIFY2(shown.startsWith(message) && shown.contains(reason) == reasonShown,
+                 qPrintable(shown));
+        QCOMPARE(f.host.openCount(), 1);
+        bool logged = false;
+        for (const QString& line : log.lines()) {
+            logged = logged || line.contains(reason);
+            // Whatever the server wrote, each of our lines stays one line.
+            QVERIFY2(!line.contains(u'\n') && !line.contains(u'\r'), qPrintable(line));
+        }
+        QVERIFY2(logged, qPrintable(log.lines().join(u'\n')));
+        QVERIFY(!extracted);
+        QVERIFY(!log.contains(u"Extracting ZIP..."_s));
+        QVERIFY(!f.service->isChecking());
+        QVERIFY(f.exitCodes.isEmpty());
+        QCOMPARE(readFile(running.path), running.oldContent);
+        QCOMPARE(f.servers.requestCount(u"GET"_s, u"/releases/agent/files/Lumetra-0.2.0.zip"_s) > 0,
+                 downloads);
+        QStringList left =
+            updates.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeAll(u"lumetra_update.log"_s);
+        QCOMPARE(left, QStringList());
+        const QString updateLog =
+            QString::fromUtf8(readFile(updates.filePath(u"lumetra_update.log"_s)));
+        QVERIFY2(!updateLog.contains(u"\n[Updater]"_s), qPrintable(updateLog));
+        QVERIFY(f.servers.violations().isEmpty());
+    }
+
+    // A mirror on another host (here: another port) serves the file the feed's host redirects
+    // to; it is checked like any download and installed.
+    void redirectToAnotherHostIsFollowed() {
+        FakeUpdateInstaller installer;
+        UpdateFlowFixture f(installer);
+        fake::FakeServerConfig mirrorConfig;
+        mirrorConfig.clock = &f.clock;
+        mirrorConfig.update.payload = Payload::AppImage;
+        fake::FakeServers mirror(mirrorConfig);
+        QVERIFY(mirror.listen());
+        f.servers.config().update.payload = Payload::AppImage;
+        f.servers.config().update.fault = Fault::RedirectDownload;
+        f.servers.config().update.redirectBaseUrl = mirror.updateBaseUrl();
+        QVERIFY(agreeUntil(f, u"never"_s));
+        QCOMPARE(f.exitCodes, QList<int>({0}));
+        QCOMPARE(installer.launched.size(), 1);
+        const QString file = u"/releases/agent/files/Lumetra-0.2.0.AppImage"_s;
+        QCOMPARE(f.servers.requestCount(u"GET"_s, file), 1);
+        QCOMPARE(mirror.requestCount(u"GET"_s, file), 1);
+        QCOMPARE(readFile(installer.launched[0].installerPath),
+                 fake::UpdatePackages::newAgent(u"0.2.0"_s));
+        // The mirror saw the updater's own headers and nothing else.
+        QVERIFY(mirror.violations().isEmpty());
+        QVERIFY(f.servers.violations().isEmpty());
+    }
+
+    // "Check for Updates" while a check that shows nothing (the one after start) is running.
+    void checkWhileAnotherRunsSaysSo() {
+        FakeUpdateInstaller installer;
+        UpdateFlowFixture f(installer);
+        f.servers.injectFault(u"GET"_s, kFeedPath, fake::Fault::hold());
+        LogCapture log;
+        QCoro::Task<void> silent = f.service->checkForUpdates(true);
+        QVERIFY(f.runUntil([&] { return f.servers.heldCount() == 1; }));
+        f.service->manualCheckForUpdates();
+        f.settle();
+        QCOMPARE(f.host.historyKinds(), QStringList({u"info"_s}));
+        QCOMPARE(f.host.history().last().title, u"Update Under Way"_s);
+        QCOMPARE(topMessage(f.host), AutoUpdateService::underWayMessage());
+        QVERIFY(log.contains(u"[Updater] An update check is already under way."_s));
+        f.servers.releaseHeld();
+        await(std::move(silent));
+        QVERIFY(!f.service->isChecking());
+        QCOMPARE(f.servers.requestCount(u"GET"_s, kFeedPath), 1);
     }
 
     // The fake sends the download in ten pieces, 200 ms apart: the channel carries the
@@ -600,44 +756,37 @@ private Q_SLOTS:
         QVERIFY(leftovers.isEmpty());
     }
 
+    // An agent the package manager updates offers nothing to install and fetches nothing,
+    // however the release is signed.
+    void notRunningFromAFileOfOursTriesNoReplacement_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("signed release") << Fault::None;
+        QTest::newRow("badly signed release") << Fault::BadSignature;
+    }
     void notRunningFromAFileOfOursTriesNoReplacement() {
+        QFETCH(Fault, fault);
         qunsetenv("APPIMAGE");
         const auto installer =
             AppImageUpdateInstaller::fromEnvironment(fake::FakeServers::updatePublicKey());
         UpdateFlowFixture f(*installer);
+        f.servers.config().update.fault = fault;
         LogCapture log;
         QVERIFY(agreeUntil(f, u"updateAvailable"_s));
         QCOMPARE(topMessage(f.host), AutoUpdateService::packageManagerNote());
-        QVERIFY(f.host.click(u"updateNowButton"_s));
-        QVERIFY(f.runUntil([&] { return f.host.topKind() == u"install"_s; }));
-        // Downloaded and verified, and then only told who updates this installation.
-        QVERIFY(!f.host.top()->findChild<QPushButton*>(u"installButton"_s));
-        QCOMPARE(f.host.top()->findChild<QLabel*>(u"noteText"_s)->text(),
-                 AutoUpdateService::packageManagerNote());
-        QVERIFY(f.host.click(u"laterButton"_s));
+        QVERIFY(!f.host.top()->findChild<QPushButton*>(u"updateNowButton"_s));
+        QVERIFY(!f.host.top()->findChild<QPushButton*>(u"laterButton"_s));
+        QVERIFY(f.host.click(u"okButton"_s));
         QVERIFY(f.runUntil([&] { return !f.service->isChecking(); }));
         f.settle();
         QCOMPARE(f.host.openCount(), 0);
+        QCOMPARE(f.host.historyKinds(),
+                 QStringList({u"loading"_s, u"loading"_s, u"updateAvailable"_s}));
         QVERIFY(f.exitCodes.isEmpty());
+        QCOMPARE(f.servers.requests().size(), 2); // the feed and the notes
         QVERIFY(!log.contains(u"Launching installer detached — app will exit now."_s));
-        bool verified = false;
-        for (const QString& line : log.lines()) {
-            verified = verified || line.endsWith(u"] Update verified; this installation is "
-                                                 u"updated by the system's package manager."_s);
-        }
-        QVERIFY(verified);
-    }
-
-    void aPackagedAgentStillRefusesABadSignature() {
-        qunsetenv("APPIMAGE");
-        const auto installer =
-            AppImageUpdateInstaller::fromEnvironment(fake::FakeServers::updatePublicKey());
-        UpdateFlowFixture f(*installer);
-        f.servers.config().update.fault = Fault::BadSignature;
-        QVERIFY(agreeUntil(f, u"info"_s));
-        QVERIFY(topMessage(f.host).startsWith(
-            u"Failed to start installer: the update's signature does not match"_s));
-        QVERIFY(!f.host.historyKinds().contains(u"install"_s));
+        QCOMPARE(QDir(f.temp.filePath(u"updates"_s))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void aFileNotOursIsNeverReplaced_data() {
