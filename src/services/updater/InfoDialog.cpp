@@ -1,5 +1,7 @@
 #include "InfoDialog.h"
 
+#include "core/ui/DialogCancel.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,9 +16,11 @@ InfoDialog::InfoDialog(UpdateDialogIcon::Symbol icon, const QColor& color, const
     column()->addWidget(title(titleText));
     column()->addWidget(message(messageText, true));
     column()->addSpacing(6);
-    column()->addWidget(
-        dialogButton(QStringLiteral("OK"), QStringLiteral("okButton"), std::move(close)), 0,
-        Qt::AlignHCenter);
+    QPushButton* ok =
+        dialogButton(QStringLiteral("OK"), QStringLiteral("okButton"), std::move(close));
+    // Only a word to take in: Escape closes it as OK does.
+    DialogCancel::mark(ok);
+    column()->addWidget(ok, 0, Qt::AlignHCenter);
 }
 
 } // namespace lumetra

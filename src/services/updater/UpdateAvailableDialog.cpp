@@ -2,6 +2,7 @@
 
 #include "UpdateDialogIcon.h"
 #include "UpdatePalette.h"
+#include "core/ui/DialogCancel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -63,8 +64,10 @@ UpdateAvailableDialog::UpdateAvailableDialog(const QString& version, const QStri
 
     if (!installationNote.isEmpty()) {
         column()->addWidget(message(installationNote, true));
-        addButtonRow(
-            {dialogButton(QStringLiteral("OK"), QStringLiteral("okButton"), std::move(later))});
+        QPushButton* ok =
+            dialogButton(QStringLiteral("OK"), QStringLiteral("okButton"), std::move(later));
+        DialogCancel::mark(ok);
+        addButtonRow({ok});
         return;
     }
     const QList<QPushButton*> buttons{laterButton(std::move(later)),

@@ -1,6 +1,7 @@
 #include "UpdateDialogFrame.h"
 
 #include "UpdatePalette.h"
+#include "core/ui/DialogCancel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +54,7 @@ QPushButton* UpdateDialogFrame::dialogButton(const QString& text, const QString&
 QPushButton* UpdateDialogFrame::laterButton(std::function<void()> action) {
     auto* button = new QPushButton(QStringLiteral("Later"), this);
     button->setObjectName(QStringLiteral("laterButton"));
+    DialogCancel::mark(button);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(

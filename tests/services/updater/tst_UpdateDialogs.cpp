@@ -1,5 +1,6 @@
 // The update dialogs as the user sees them.
 #include "WidgetDialogHost.h"
+#include "core/ui/DialogCancel.h"
 #include "services/updater/DownloadProgress.h"
 #include "services/updater/DownloadingDialog.h"
 #include "services/updater/InfoDialog.h"
@@ -84,6 +85,50 @@ private Q_SLOTS:
         auto* box = host.top()->findChild<QScrollArea*>(u"notesBox"_s);
         QVERIFY(box->height() < UpdateAvailableDialog::kNotesMaxHeight);
         QCOMPARE(host.top()->findChild<QLabel*>(u"versionLabel"_s)->text(), u"Version 2.0.0"_s);
+    }
+
+    // Escape presses the button that backs out (Later, or the OK of a dialog that only
+    // informs); dialogs that only show progress have none and keep Escape from closing them.
+    void escapeBacksOutThroughLaterOrOk_data() {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("offer") << 0 << u"laterButton"_s;
+        QTest::newRow("offer, packaged") << 1 << u"okButton"_s;
+        QTest::newRow("install") << 2 << u"laterButton"_s;
+        QTest::newRow("info") << 3 << u"okButton"_s;
+        QTest::newRow("installing") << 4 << QString();
+        QTest::newRow("loading") << 5 << QString();
+    }
+    void escapeBacksOutThroughLaterOrOk() {
+        QFETCH(int, dialog);
+        QFETCH(QString, button);
+        const std::function<void()> none = [] {};
+        QWidget* made = nullptr;
+        switch (dialog) {
+        case 0:
+            made = new UpdateAvailableDialog(u"2.0.0"_s, u"x"_s, none, none);
+            break;
+        case 1:
+            made = new UpdateAvailableDialog(u"2.0.0"_s, u"x"_s, none, none, u"Packaged."_s);
+            break;
+        case 2:
+            made = new InstallDialog(none, none);
+            break;
+        case 3:
+            made = new InfoDialog(UpdateDialogIcon::Symbol::error, QColor(0xE5, 0x3E, 0x3E),
+                                  u"Update Failed"_s, u"x"_s, none);
+            break;
+        case 4:
+            made = new InstallingDialog();
+            break;
+        default:
+            made = new LoadingDialog(u"Checking for updates…"_s);
+            break;
+        }
+        WidgetDialogHost host;
+        host.pushDialog(made, false);
+        QAbstractButton* cancel = DialogCancel::find(host.top());
+        QCOMPARE(cancel ? cancel->objectName() : QString(), button);
     }
 
     void buttonsCallTheirActions() {
