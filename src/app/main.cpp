@@ -8,6 +8,7 @@
 #include "app/WindowAlertFlasher.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/LogFile.h"
 #include "core/config/AppConfig.h"
 #include "core/config/TestHooks.h"
 #include "data/database/LocalDatabase.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace {
 
@@ -82,6 +84,9 @@ int main(int argc, char* argv[]) {
     AppIdentity::apply();
     QApplication app(argc, argv);
     installPlainLogPattern();
+    LogFile::install(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                         QStringLiteral("/logs"),
+                     Clock::system());
     TestHooks::apply(QProcessEnvironment::systemEnvironment());
 
     // Built by the start-up steps, destroyed before the application object.
