@@ -338,16 +338,17 @@ QCoro::Task<bool> AutoUpdateService::showInstallDialog(Download download, QStrin
         co_return false;
     }
     auto chosen = std::make_shared<bool>(false);
+    // One read of the guarded pointer each: the optimiser cannot see that two reads agree.
     auto* dialog = new InstallDialog(
         [self] {
-            if (self) {
-                self->m_dialogs->closeTop();
+            if (AutoUpdateService* const alive = self.data()) {
+                alive->m_dialogs->closeTop();
             }
         },
         [self, chosen] {
-            if (self) {
+            if (AutoUpdateService* const alive = self.data()) {
                 *chosen = true;
-                self->m_dialogs->closeTop();
+                alive->m_dialogs->closeTop();
             }
         });
     const QPointer<QWidget> shown = m_dialogs->show(dialog, false);
