@@ -1,5 +1,6 @@
 #include "app/AppIdentity.h"
 #include "app/DesktopIntegration.h"
+#include "app/HomeScreenFactory.h"
 #include "app/RootNavigator.h"
 #include "app/RootWindow.h"
 #include "app/Screens.h"
@@ -13,16 +14,15 @@
 #include "core/config/TestHooks.h"
 #include "data/database/LocalDatabase.h"
 #include "features/auth/AuthController.h"
-#include "features/home/HomeScreen.h"
 #include "platform/AutostartRegistrar.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/DesktopUrlOpener.h"
 #include "platform/IdleTimeReader.h"
+#include "platform/KeyringLock.h"
 #include "platform/QtNetworkConnectivity.h"
 #include "platform/TaskbarFlasher.h"
 #include "services/credentials/FallbackSecureStore.h"
 #include "services/credentials/KeychainSecureStore.h"
-#include "services/identity/MachineIdService.h"
 #include "services/notifications/DesktopNotificationService.h"
 #include "services/preferences/Preferences.h"
 #include "services/shutdown/ShutdownService.h"
@@ -33,51 +33,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QStandardPaths>
-
-namespace {
-
-QCoro::Task<QString> machineId() {
-    co_return lumetra::MachineIdService::instance().getMachineId();
-}
-
-QWidget* makeHomeScreen(lumetra::ServiceRegistry& registry, const lumetra::ShellServices& shell) {
-    using namespace lumetra;
-    QPointer<ServiceRegistry> self(&registry);
-    return new HomeScreen(HomeScreen::Dependencies{
-        .controller = registry.homeController(),
-        .clock = registry.clock(),
-        .dialogs = shell.dialogs,
-        .identity =
-            [self] {
-                HomeIdentity identity;
-                ServiceRegistry* alive = self.data();
-                if (alive == nullptr) {
-                    return identity;
-                }
-                if (const auto& user = alive->authController().state().user()) {
-                    identity.hasUser = true;
-                    identity.fullName = user->fullName;
-                    identity.email = user->email;
-                }
-                identity.companyName = alive->companyName().value().value_or(QString());
-                identity.employeeId = alive->employeeId().value();
-                return identity;
-            },
-        .deviceId = &machineId,
-        .logout = [self]() -> QCoro::Task<void> {
-            ServiceRegistry* alive = self.data();
-            return alive != nullptr ? alive->authController().logout() : StartupHooks::nothing();
-        },
-        .showSignIn = shell.showSignIn,
-        .checkForUpdates = shell.checkForUpdates,
-        .openUrl = shell.openUrl,
-        .hasTray = shell.hasTray,
-        .exit = [] { ShutdownService::instance().requestShutdown(); },
-        .webSiteUrl = AppConfig::webSiteUrl(),
-    });
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     using namespace lumetra;
@@ -135,8 +90,9 @@ int main(int argc, char* argv[]) {
             LocalDatabase::instance(),
             [] {
                 // Without a reachable keyring, sign-in works for this run and is not kept.
-                return std::make_unique<FallbackSecureStore>(
-                    std::make_unique<KeychainSecureStore>());
+                return std::make_unique<FallbackSecureStore>(std::make_unique<KeychainSecureStore>(
+                    QString::fromUtf8(KeychainSecureStore::kDefaultService),
+                    KeyringLock::create()));
             },
             {},
             {},
@@ -175,7 +131,7 @@ int main(int argc, char* argv[]) {
             .checkForUpdates = [] { PlatformUpdater::instance().manualCheckForUpdates(); },
             .hasTray = [&desktop] { return desktop.tray().isAvailable(); },
             .makeHome = [&registry](const ShellServices& shell) -> QWidget* {
-                return makeHomeScreen(*registry, shell);
+                return HomeScreenFactory::make(*registry, shell);
             },
         });
         return screens->makeSplash();

@@ -1,8 +1,6 @@
 #include "AgentFixture.h"
 
 #include "core/config/AppConfig.h"
-#include "platform/ActiveWindowService.h"
-#include "platform/ScreenGrabber.h"
 #include "services/credentials/MemorySecureStore.h"
 #include "support/RecordingTaskbarFlasher.h"
 #include "support/TestCoro.h"
@@ -35,7 +33,7 @@ QCoro::Task<HttpResponse> RedirectingTransport::post(QString baseUrl, QString pa
     co_return reply;
 }
 
-Agent::Agent(fake::FakeServerConfig config, Clock* testClock)
+Agent::Agent(fake::FakeServerConfig config, Clock* testClock, AgentDesktop desktop)
     : servers(std::move(config))
     , listening(servers.listen())
     , clock(testClock != nullptr ? *testClock : systemClock)
@@ -57,8 +55,13 @@ Agent::Agent(fake::FakeServerConfig config, Clock* testClock)
           },
           .makeNotifications = [] { return std::make_unique<RecordingNotificationService>(); },
           .makeTaskbarFlasher = [] { return std::make_unique<RecordingTaskbarFlasher>(); },
-          .makeActiveWindowService = [] { return std::make_unique<NoWindowInFront>(); },
-          .makeScreenGrabber = [] { return std::make_unique<NoScreen>(); },
+          .makeActiveWindowService =
+              desktop.makeActiveWindowService
+                  ? std::move(desktop.makeActiveWindowService)
+                  : [] { return std::unique_ptr<ActiveWindowService>(new NoWindowInFront); },
+          .makeScreenGrabber = desktop.makeScreenGrabber
+                                   ? std::move(desktop.makeScreenGrabber)
+                                   : [] { return std::unique_ptr<ScreenGrabber>(new NoScreen); },
       }) {
     registry.bindPreferences(preferences);
     await(database.initialize());

@@ -6,12 +6,15 @@
 #include "data/database/LocalDatabase.h"
 #include "fake-servers/FakeServers.h"
 #include "features/auth/PlainHttpAuthTransport.h"
+#include "platform/ActiveWindowService.h"
+#include "platform/ScreenGrabber.h"
 #include "platform/fake/FakeIdleTimeReader.h"
 #include "services/preferences/Preferences.h"
 #include "services/shutdown/ShutdownService.h"
 #include "support/RecordingNotificationService.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace lumetra::test {
@@ -30,12 +33,19 @@ private:
     const fake::FakeServers& m_servers;
 };
 
+// What the agent sees of the desktop: no window in front and no screen to grab where empty.
+struct AgentDesktop {
+    std::function<std::unique_ptr<ActiveWindowService>()> makeActiveWindowService = {};
+    std::function<std::unique_ptr<ScreenGrabber>()> makeScreenGrabber = {};
+};
+
 // The agent's services over a fresh store, talking to their own fake servers, with the
 // desktop replaced by fakes: a scripted idle time, recorded notifications, no window in front
 // and no screen to grab unless the test gives them.
 struct Agent {
     // Runs on the wall clock unless the test hands in its own.
-    explicit Agent(fake::FakeServerConfig config = {}, Clock* testClock = nullptr);
+    explicit Agent(fake::FakeServerConfig config = {}, Clock* testClock = nullptr,
+                   AgentDesktop desktop = {});
     ~Agent();
 
     fake::FakeServers servers;

@@ -41,4 +41,8 @@ QCoro::Task<void> RecordingSecureStore::deleteAll() {
     co_await memory.deleteAll();
 }
 
+QCoro::Task<SecureStore::Keeping> RecordingSecureStore::keeping() {
+    co_return keepingAnswer;
+}
+
 } // namespace lumetra::test

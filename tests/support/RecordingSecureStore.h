@@ -19,12 +19,15 @@ public:
     QCoro::Task<void> write(QString key, std::optional<QString> value) override;
     QCoro::Task<void> remove(QString key) override;
     QCoro::Task<void> deleteAll() override;
+    // Answers `keepingAnswer`; asking is not an operation of the journal.
+    QCoro::Task<Keeping> keeping() override;
 
     // The next operation with this journal entry throws SecureStoreError with this reason.
     void failOn(const QString& entry, SecureStoreError::Reason reason);
 
     QStringList journal;
     MemorySecureStore memory;
+    Keeping keepingAnswer = Keeping::kept;
 
     const QHash<QString, QString>& values() const { return memory.values(); }
     // Puts a value in place without a journal line.

@@ -39,6 +39,19 @@ std::optional<QString> noneWhenEmpty(const std::optional<QString>& text) {
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
+// What the sign-in screen or the home screen says about where the sign-in is kept.
+std::optional<QString> noticeFor(SecureStore::Keeping keeping) {
+    switch (keeping) {
+    case SecureStore::Keeping::kept:
+        break;
+    case SecureStore::Keeping::keyringLocked:
+        return QString::fromLatin1(AuthController::kNotKeptKeyringLocked);
+    case SecureStore::Keeping::noKeyring:
+        return QString::fromLatin1(AuthController::kNotKeptNoKeyring);
+    }
+    return std::nullopt;
+}
+
 struct StoredIdentity {
     std::optional<QString> fullName;
     std::optional<QString> email;
@@ -153,10 +166,17 @@ QCoro::Task<bool> AuthController::login(QString email, QString password) {
             }
         }
 
+        // A locked or missing keyring took the secrets into memory: the employee is told.
+        const SecureStore::Keeping keeping = co_await m_secureStore.keeping();
+        if (!self) {
+            co_return false;
+        }
+
         m_holders.accessToken.set(access);
         m_holders.employeeId.set(employeeId);
         m_holders.companyName.set(noneWhenEmpty(companyName));
-        setState(m_state.copyWith(false, std::nullopt, user));
+        m_refreshRefused = false;
+        setState(AuthState(false, std::nullopt, user, noticeFor(keeping)));
         co_return true;
     } catch (const HttpError& e) {
         authLog(QStringLiteral("type=") + HttpError::kindName(e.kind()) +
@@ -189,11 +209,26 @@ QCoro::Task<bool> AuthController::refreshToken() {
             co_return false;
         }
         const QJsonObject request{{QStringLiteral("refresh"), *stored}};
-        const HttpResponse response =
-            co_await m_transport.post(AppConfig::apiBaseUrl(), kRefreshPath, request);
+        std::optional<HttpResponse> answered;
+        bool refused = false;
+        try {
+            answered = co_await m_transport.post(AppConfig::apiBaseUrl(), kRefreshPath, request);
+        } catch (const HttpError& e) {
+            // Only the server's "no" ends the sign-in; a lost connection or a server error
+            // says nothing about the token.
+            refused = e.status() == 401;
+        }
         if (!self) {
             co_return false;
         }
+        if (!answered) {
+            if (refused) {
+                m_refreshRefused = true;
+                Q_EMIT signInExpired();
+            }
+            co_return false;
+        }
+        const HttpResponse& response = *answered;
         // A new "refresh" in the reply is not taken: the stored refresh token stays.
         const JsonFields reply = SignInReply::fields(response.body);
         const std::optional<QString> access = reply.text(QStringLiteral("access"));
@@ -297,6 +332,11 @@ QCoro::Task<void> AuthController::logout() {
     m_holders.apiKey.set(std::nullopt);
     m_holders.employeeId.set(std::nullopt);
     m_holders.companyName.set(std::nullopt);
+    if (std::exchange(m_refreshRefused, false)) {
+        authLog(QStringLiteral("Signed out: the server refused the refresh token"));
+        setState(AuthState(false, QString::fromLatin1(kSignInExpired), std::nullopt));
+        co_return;
+    }
     setState(AuthState());
 }
 
@@ -308,7 +348,16 @@ QCoro::Task<void> AuthController::loadSavedSession() {
         const std::optional<QString> token = co_await store.read(CredentialKeys::accessToken);
         const std::optional<QString> apiKey = co_await store.read(CredentialKeys::apiKey);
         const std::optional<QString> employeeId = co_await store.read(CredentialKeys::employeeId);
-        if (!self || !token || !employeeId) {
+        if (!self) {
+            co_return;
+        }
+        if (!token || !employeeId) {
+            // A locked keyring reads as empty: the sign-in screen says why it is shown.
+            const SecureStore::Keeping keeping = co_await store.keeping();
+            if (self && keeping == SecureStore::Keeping::keyringLocked) {
+                setState(
+                    m_state.copyWith(std::nullopt, QString::fromLatin1(kKeyringLockedAtStart)));
+            }
             co_return;
         }
         m_holders.accessToken.set(token);

@@ -25,6 +25,15 @@ public:
     static constexpr auto kUnreachable =
         "Unable to reach the server. Please check your internet connection.";
     static constexpr auto kSomethingWentWrong = "Something went wrong. Please try again.";
+    static constexpr auto kSignInExpired = "Your sign-in has expired. Please sign in again.";
+    static constexpr auto kKeyringLockedAtStart =
+        "The desktop keyring is locked, so no saved sign-in could be read. Please sign in.";
+    static constexpr auto kNotKeptKeyringLocked =
+        "Signed in for this session only: the desktop keyring is locked, so your sign-in will "
+        "not be kept.";
+    static constexpr auto kNotKeptNoKeyring =
+        "Signed in for this session only: no desktop keyring was found, so your sign-in will "
+        "not be kept.";
 
     AuthController(AuthHolders holders, SecureStore& secureStore, Preferences& preferences,
                    AuthTransport& transport, QObject* parent = nullptr);
@@ -35,9 +44,12 @@ public:
 
     // True when signed in. Failures end in a message in the state, never in an exception.
     QCoro::Task<bool> login(QString email, QString password);
-    // True when a new access token was obtained. Never throws, never signs out.
+    // True when a new access token was obtained. Never throws, never signs out: when the
+    // server refuses the refresh token it announces signInExpired() and leaves the sign-out
+    // to the screen that owns it. No answer or a server error is no refusal.
     QCoro::Task<bool> refreshToken();
-    // Forgets the credentials; the preferences stay.
+    // Forgets the credentials; the preferences stay. After a refused refresh the sign-in
+    // screen then says that the sign-in has expired.
     QCoro::Task<void> logout();
     // Restores a stored sign-in, if there is one.
     QCoro::Task<void> loadSavedSession();
@@ -49,6 +61,8 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    // The server refused the refresh token: this sign-in is over. May come more than once.
+    void signInExpired();
 
 private:
     void setState(AuthState state);
@@ -58,6 +72,8 @@ private:
     Preferences& m_preferences;
     AuthTransport& m_transport;
     AuthState m_state;
+    // Set by a refused refresh, until the next sign-in or sign-out.
+    bool m_refreshRefused = false;
 };
 
 } // namespace lumetra

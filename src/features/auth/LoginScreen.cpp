@@ -68,6 +68,7 @@ QLabel* fieldLabel(const QString& text, QWidget* parent) {
 QLabel* fieldError(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
                              .arg(colour(theme::kLightRed))
                              .arg(theme::kSmallTextPx));
@@ -165,6 +166,8 @@ QWidget* LoginScreen::buildCard() {
 
     m_errorBox = new QLabel(card);
     m_errorBox->setObjectName(QStringLiteral("signInError"));
+    // The text may come from the server: never read as markup.
+    m_errorBox->setTextFormat(Qt::PlainText);
     m_errorBox->setWordWrap(true);
     m_errorBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_errorBox->setStyleSheet(

@@ -7,6 +7,7 @@
 #include "widgets/ClockOutDialog.h"
 #include "widgets/HomePalette.h"
 #include "widgets/LeftPanel.h"
+#include "widgets/NoticeBanner.h"
 #include "widgets/PulsingDot.h"
 #include "widgets/RightPanel.h"
 #include "widgets/SideMenu.h"
@@ -33,7 +34,8 @@ HomeScreen::HomeScreen(Dependencies dependencies, QWidget* parent)
               .clockOut = [this] { runDetached(handleClockOut(), QStringLiteral("clock-out")); },
               .hasTray = m_deps.hasTray,
           },
-          this)) {
+          this))
+    , m_signInNotice(new NoticeBanner(this)) {
     setObjectName(QStringLiteral("homeScreen"));
     const HomeActions actions = bindActions();
     m_left = new LeftPanel(actions, this);
@@ -43,6 +45,13 @@ HomeScreen::HomeScreen(Dependencies dependencies, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_titleBar);
+    m_signInNotice->setObjectName(QStringLiteral("signInNotice"));
+    m_signInNotice->setText(m_deps.signInNotice.value_or(QString()));
+    m_signInNotice->setVisible(m_deps.signInNotice.has_value());
+    auto* noticeRow = new QHBoxLayout();
+    noticeRow->setContentsMargins(16, m_deps.signInNotice ? 12 : 0, 16, 0);
+    noticeRow->addWidget(m_signInNotice);
+    column->addLayout(noticeRow);
     auto* panels = new QHBoxLayout();
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(0);
@@ -186,17 +195,19 @@ void HomeScreen::openMenu() {
 }
 
 QCoro::Task<void> HomeScreen::handleClockOut() {
-    if (m_confirming) {
+    if (m_confirming || m_signingOut) {
         co_return;
     }
     m_confirming = true;
     QPointer<HomeScreen> self(this);
     auto* dialog = new ClockOutDialog;
     QPointer<ClockOutDialog> shown(dialog);
+    m_question = dialog;
     m_deps.dialogs.pushDialog(dialog, false);
     const bool yes = co_await qCoro(dialog, &ClockOutDialog::answered);
     const ClockOutDialog* answered = shown.data();
-    if (answered != nullptr && !answered->isGoing() && self) {
+    // A question withdrawn for the employee was closed where it was withdrawn.
+    if (answered != nullptr && !answered->isGoing() && self && m_question.data() == answered) {
         // Closed from the event loop, not from inside the dialog's own button handler.
         QMetaObject::invokeMethod(
             this,
@@ -214,6 +225,29 @@ QCoro::Task<void> HomeScreen::handleClockOut() {
     if (!yes) {
         co_return;
     }
+    co_await signOut();
+}
+
+QCoro::Task<void> HomeScreen::handleSignInExpired() {
+    // Left open, the question would outlive this screen over the sign-in form.
+    if (ClockOutDialog* question = m_question.data()) {
+        m_question.clear();
+        question->withdraw();
+        // Queued behind the answer, so that the question's asker hears it before it goes; the
+        // dialog host outlives every screen.
+        DialogHost& dialogs = m_deps.dialogs;
+        QMetaObject::invokeMethod(
+            question, [&dialogs] { dialogs.closeTopDialog(); }, Qt::QueuedConnection);
+    }
+    co_await signOut();
+}
+
+QCoro::Task<void> HomeScreen::signOut() {
+    if (m_signingOut) {
+        co_return;
+    }
+    m_signingOut = true;
+    QPointer<HomeScreen> self(this);
     // Held by the frame: clock-out and sign-out finish even if the screen goes first.
     std::shared_ptr<HomeController> controller = m_deps.controller->controller();
     std::function<QCoro::Task<void>()> logout = m_deps.logout;

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace lumetra {
@@ -16,7 +17,9 @@ namespace lumetra {
 class Clock;
 class DialogHost;
 class HomeControllerHandle;
+class ClockOutDialog;
 class LeftPanel;
+class NoticeBanner;
 class RightPanel;
 class SideMenu;
 class TitleBar;
@@ -48,6 +51,9 @@ public:
         // Ends the agent; the side menu offers it only where there is no tray.
         std::function<void()> exit = {};
         QString webSiteUrl = {};
+        // Said under the title bar for as long as the screen lives, such as that this sign-in
+        // will not be kept.
+        std::optional<QString> signInNotice = {};
     };
 
     explicit HomeScreen(Dependencies dependencies, QWidget* parent = nullptr);
@@ -59,11 +65,15 @@ public:
     void openMenu();
     // Asks for confirmation, then clocks out, signs out and shows the sign-in screen.
     QCoro::Task<void> handleClockOut();
+    // The server no longer accepts this sign-in: clocks out, signs out and shows the sign-in
+    // screen as clock-out does, without asking.
+    QCoro::Task<void> handleSignInExpired();
 
     TitleBar* titleBar() const { return m_titleBar; }
     SideMenu* sideMenu() const { return m_sideMenu; }
     LeftPanel* leftPanel() const { return m_left; }
     RightPanel* rightPanel() const { return m_right; }
+    NoticeBanner* signInNotice() const { return m_signInNotice; }
     // The controls in the order Tab visits them.
     QList<QWidget*> focusChain() const;
 
@@ -76,6 +86,8 @@ protected:
 
 private:
     HomeActions bindActions();
+    // The one way out of this screen: ends tracking as clock-out does, then signs out.
+    QCoro::Task<void> signOut();
     void onStateChanged();
     bool isOnScreen() const;
     void updateLiveness();
@@ -85,10 +97,13 @@ private:
     LeftPanel* m_left;
     RightPanel* m_right;
     SideMenu* m_sideMenu;
+    NoticeBanner* m_signInNotice;
     QPointer<QWidget> m_watchedWindow;
+    QPointer<ClockOutDialog> m_question;
     bool m_stale = false;
     bool m_live = true;
     bool m_confirming = false;
+    bool m_signingOut = false;
 };
 
 } // namespace lumetra

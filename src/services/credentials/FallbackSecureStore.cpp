@@ -1,7 +1,5 @@
 #include "FallbackSecureStore.h"
 
-#include "SecureStoreError.h"
-
 #include <QDebug>
 
 namespace lumetra {
@@ -11,56 +9,99 @@ FallbackSecureStore::FallbackSecureStore(std::unique_ptr<SecureStore> primary)
 
 FallbackSecureStore::~FallbackSecureStore() = default;
 
-void FallbackSecureStore::fallBack(const QString& reason) {
+bool FallbackSecureStore::fallsBackOn(const SecureStoreError& error) {
+    switch (error.reason()) {
+    case SecureStoreError::Reason::unavailable:
+        if (m_state == State::available) {
+            return false;
+        }
+        break;
+    case SecureStoreError::Reason::locked:
+        break;
+    case SecureStoreError::Reason::failed:
+        return false;
+    }
+    // Another operation may have fallen back while this one waited.
+    if (m_state == State::inMemory) {
+        return true;
+    }
     m_state = State::inMemory;
-    qInfo().noquote() << QStringLiteral("[AUTH] Credential store unavailable: ") + reason +
-                             QStringLiteral(" — sign-in will not be remembered");
+    if (error.reason() == SecureStoreError::Reason::locked) {
+        m_memoryBecause = Keeping::keyringLocked;
+        qInfo().noquote() << QStringLiteral("[AUTH] Credential store locked: ") + error.message() +
+                                 QStringLiteral(" — sign-in will not be remembered");
+    } else {
+        m_memoryBecause = Keeping::noKeyring;
+        qInfo().noquote() << QStringLiteral("[AUTH] Credential store unavailable: ") +
+                                 error.message() +
+                                 QStringLiteral(" — sign-in will not be remembered");
+    }
+    return true;
 }
 
-template <class T>
-QCoro::Task<T> FallbackSecureStore::perform(std::function<QCoro::Task<T>(SecureStore&)> operation) {
-    if (m_state != State::inMemory) {
-        std::optional<QString> unreachable;
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await operation(*m_primary);
-                m_state = State::available;
-                co_return;
-            } else {
-                T result = co_await operation(*m_primary);
-                m_state = State::available;
-                co_return result;
-            }
-        } catch (const SecureStoreError& e) {
-            if (e.reason() != SecureStoreError::Reason::unavailable ||
-                m_state == State::available) {
-                throw;
-            }
-            unreachable = e.message();
-        }
-        // Another operation may have fallen back while this one waited.
-        if (m_state != State::inMemory) {
-            fallBack(*unreachable);
-        }
-    }
-    co_return co_await operation(m_memory);
-}
+// Each operation below: the service first, with memory kept in step; on a failure that
+// moves the store to memory, memory alone. No co_await inside a catch, hence the flag.
 
 QCoro::Task<std::optional<QString>> FallbackSecureStore::read(QString key) {
-    return perform<std::optional<QString>>([key](SecureStore& store) { return store.read(key); });
+    if (m_state != State::inMemory) {
+        bool fellBack = false;
+        std::optional<QString> value;
+        try {
+            value = co_await m_primary->read(key);
+            m_state = State::available;
+        } catch (const SecureStoreError& e) {
+            if (!fallsBackOn(e)) {
+                throw;
+            }
+            fellBack = true;
+        }
+        if (!fellBack) {
+            co_await m_memory.write(key, value);
+            co_return value;
+        }
+    }
+    co_return co_await m_memory.read(key);
 }
 
 QCoro::Task<void> FallbackSecureStore::write(QString key, std::optional<QString> value) {
-    return perform<void>([key, value](SecureStore& store) { return store.write(key, value); });
+    if (m_state != State::inMemory) {
+        try {
+            co_await m_primary->write(key, value);
+            m_state = State::available;
+        } catch (const SecureStoreError& e) {
+            if (!fallsBackOn(e)) {
+                throw;
+            }
+        }
+    }
+    co_await m_memory.write(key, value);
 }
 
 QCoro::Task<void> FallbackSecureStore::remove(QString key) {
-    return perform<void>([key](SecureStore& store) { return store.remove(key); });
+    if (m_state != State::inMemory) {
+        try {
+            co_await m_primary->remove(key);
+            m_state = State::available;
+        } catch (const SecureStoreError& e) {
+            if (!fallsBackOn(e)) {
+                throw;
+            }
+        }
+    }
+    co_await m_memory.remove(key);
 }
 
 QCoro::Task<void> FallbackSecureStore::deleteAll() {
     if (m_state != State::inMemory) {
-        co_await perform<void>([](SecureStore& store) { return store.deleteAll(); });
+        try {
+            co_await m_primary->deleteAll();
+            m_state = State::available;
+        } catch (const SecureStoreError& e) {
+            if (!fallsBackOn(e)) {
+                throw;
+            }
+        }
+        co_await m_memory.deleteAll();
         co_return;
     }
     co_await m_memory.deleteAll();
@@ -72,6 +113,13 @@ QCoro::Task<void> FallbackSecureStore::deleteAll() {
         qInfo().noquote() << QStringLiteral("[AUTH] Could not delete saved credentials: ") +
                                  QString::fromUtf8(e.what());
     }
+}
+
+QCoro::Task<SecureStore::Keeping> FallbackSecureStore::keeping() {
+    if (m_state == State::inMemory) {
+        co_return m_memoryBecause;
+    }
+    co_return co_await m_primary->keeping();
 }
 
 } // namespace lumetra

@@ -2,7 +2,9 @@
 
 #include "CredentialKeys.h"
 #include "SecureStoreError.h"
+#include "platform/KeyringLock.h"
 
+#include <QDebug>
 #include <QMetaObject>
 #include <memory>
 #include <optional>
@@ -43,6 +45,9 @@ SecureStoreError errorOf(const QKeychain::Job& job, const QString& what) {
     case QKeychain::NoBackendAvailable:
     case QKeychain::OtherError:
         return SecureStoreError(SecureStoreError::Reason::unavailable, message);
+    // The Secret Service's "is locked", KWallet's wallet that was not opened.
+    case QKeychain::AccessDenied:
+        return SecureStoreError(SecureStoreError::Reason::locked, message);
     default:
         return SecureStoreError(SecureStoreError::Reason::failed, message);
     }
@@ -50,8 +55,11 @@ SecureStoreError errorOf(const QKeychain::Job& job, const QString& what) {
 
 } // namespace
 
-KeychainSecureStore::KeychainSecureStore(QString service)
-    : m_service(std::move(service)) {}
+KeychainSecureStore::KeychainSecureStore(QString service, std::unique_ptr<KeyringLock> lock)
+    : m_service(std::move(service))
+    , m_lock(std::move(lock)) {}
+
+KeychainSecureStore::~KeychainSecureStore() = default;
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
@@ -76,11 +84,31 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, std::optional<QString>
         throw SecureStoreError(SecureStoreError::Reason::failed,
                                QStringLiteral("refusing to write unknown key \"%1\"").arg(key));
     }
-    auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
+    // Copies: the store may go while the user answers the keyring's prompt.
+    const QString service = m_service;
+    KeyringLock* const lock = m_lock.get();
+    auto job = makeJob<QKeychain::WritePasswordJob>(service, key);
     job->setTextData(*value);
     co_await run(job.get());
-    if (job->error() != QKeychain::NoError) {
-        throw errorOf(*job, QStringLiteral("writing"));
+    if (job->error() == QKeychain::NoError) {
+        co_return;
+    }
+    const SecureStoreError refused = errorOf(*job, QStringLiteral("writing"));
+    if (refused.reason() != SecureStoreError::Reason::locked || lock == nullptr) {
+        throw refused;
+    }
+    const bool unlocked = co_await lock->unlock();
+    qInfo().noquote() << QStringLiteral("[AUTH] Asked the desktop keyring to unlock: ") +
+                             (unlocked ? QStringLiteral("unlocked")
+                                       : QStringLiteral("still locked"));
+    if (!unlocked) {
+        throw refused;
+    }
+    auto again = makeJob<QKeychain::WritePasswordJob>(service, key);
+    again->setTextData(*value);
+    co_await run(again.get());
+    if (again->error() != QKeychain::NoError) {
+        throw errorOf(*again, QStringLiteral("writing"));
     }
 }
 
@@ -109,6 +137,15 @@ QCoro::Task<void> KeychainSecureStore::deleteAll() {
     if (firstError) {
         throw *firstError;
     }
+}
+
+QCoro::Task<SecureStore::Keeping> KeychainSecureStore::keeping() {
+    KeyringLock* const lock = m_lock.get();
+    if (lock == nullptr) {
+        co_return Keeping::kept;
+    }
+    const bool locked = co_await lock->isLocked();
+    co_return locked ? Keeping::keyringLocked : Keeping::kept;
 }
 
 } // namespace lumetra

@@ -1,27 +1,36 @@
 #pragma once
 
 #include "SecureStore.h"
+#include "platform/KeyringLock.h"
+
+#include <memory>
 
 namespace lumetra {
 
 // The desktop's credential service (Secret Service on Linux, Credential Manager on Windows)
 // through QtKeychain. Never falls back to a plain file. Only the keys of CredentialKeys may be
-// written, so that deleteAll() can reach everything this program ever stored.
+// written, so that deleteAll() can reach everything this program ever stored. With the
+// keyring's lock at hand, a write that finds the keyring locked asks it to unlock (the user
+// sees the keyring's own prompt) and tries once more.
 class KeychainSecureStore final : public SecureStore {
 public:
     static constexpr auto kDefaultService = "Lumetra Time Tracking Agent";
 
-    explicit KeychainSecureStore(QString service = QString::fromUtf8(kDefaultService));
+    explicit KeychainSecureStore(QString service = QString::fromUtf8(kDefaultService),
+                                 std::unique_ptr<KeyringLock> lock = nullptr);
     Q_DISABLE_COPY_MOVE(KeychainSecureStore)
-    ~KeychainSecureStore() override = default;
+    ~KeychainSecureStore() override;
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, std::optional<QString> value) override;
     QCoro::Task<void> remove(QString key) override;
     QCoro::Task<void> deleteAll() override;
+    // Not kept while the keyring says it is locked; kept otherwise.
+    QCoro::Task<Keeping> keeping() override;
 
 private:
     QString m_service;
+    std::unique_ptr<KeyringLock> m_lock;
 };
 
 } // namespace lumetra

@@ -10,6 +10,15 @@ namespace lumetra {
 // Every operation completes asynchronously and throws SecureStoreError when it cannot be done.
 class SecureStore {
 public:
+    // Whether what is written now is still there at the next start, and if not, why.
+    enum class Keeping {
+        kept,
+        // The desktop keyring is locked.
+        keyringLocked,
+        // No desktop keyring answers.
+        noKeyring,
+    };
+
     virtual ~SecureStore() = default;
 
     // None when the key holds nothing.
@@ -19,6 +28,8 @@ public:
     // Removing a key that holds nothing succeeds.
     virtual QCoro::Task<void> remove(QString key) = 0;
     virtual QCoro::Task<void> deleteAll() = 0;
+    // Asks now; never raises. A store that cannot tell says kept.
+    virtual QCoro::Task<Keeping> keeping() { co_return Keeping::kept; }
 
 protected:
     SecureStore() = default;

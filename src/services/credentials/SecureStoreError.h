@@ -14,6 +14,8 @@ public:
         unavailable,
         // The service answered and refused or failed this operation.
         failed,
+        // The service's keyring is locked, and it stayed locked when asked to unlock.
+        locked,
     };
 
     SecureStoreError(Reason reason, const QString& message)

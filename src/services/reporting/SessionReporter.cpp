@@ -221,7 +221,9 @@ QCoro::Task<QString> SessionReporter::ensureOnServer(Session s, quint32 key,
                                                      std::optional<QString> loginLocation,
                                                      Voice voice) {
     if (ServerSessionIds::isKnown(s->serverSessionId)) {
-        co_return *s->serverSessionId;
+        // A copy: QCoro moves from an lvalue given to co_return, which would empty the
+        // record's id while a failed end report leaves it unsaved.
+        co_return QString(*s->serverSessionId);
     }
     const QPointer<SessionReporter> self(this);
     if (mayBeOnServer(key, voice)) {

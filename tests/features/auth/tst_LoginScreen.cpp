@@ -181,6 +181,24 @@ private Q_SLOTS:
         QVERIFY(form.signIn()->isEnabled());
     }
 
+    // A server's reason is shown as the text it is, never as markup.
+    void serverReasonIsPlainText() {
+        Form form;
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        const QString reason = QStringLiteral("<b>Blocked</b> &amp; <a href=\"https://x\">see</a>");
+        form.f.transport.fail(kPasswordCheck, HttpError::Kind::badResponse, 403,
+                              QJsonObject{{QStringLiteral("detail"), reason}});
+        form.type(form.email(), QStringLiteral("ann@example.com"));
+        form.type(form.password(), QStringLiteral("pw"));
+
+        QTest::mouseClick(form.signIn(), Qt::LeftButton);
+
+        QTRY_COMPARE(form.shown("signInError"), reason);
+        QCOMPARE(form.label("signInError")->textFormat(), Qt::PlainText);
+        QCOMPARE(form.label("emailError")->textFormat(), Qt::PlainText);
+        QCOMPARE(form.label("passwordError")->textFormat(), Qt::PlainText);
+    }
+
     void eyeShowsAndHidesThePassword() {
         Form form;
         form.type(form.password(), QStringLiteral("secret"));

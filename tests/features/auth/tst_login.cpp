@@ -443,6 +443,44 @@ private Q_SLOTS:
         QCOMPARE(f.preferences.screenshotsPerHour(), std::nullopt);
     }
 
+    // A locked or missing keyring does not stop the sign-in; the employee is told it will not
+    // be kept, and the remark stays until the sign-out.
+    void signInThatIsNotKeptSaysSo_data() {
+        QTest::addColumn<int>("keeping");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("kept") << int(SecureStore::Keeping::kept) << QString();
+        QTest::newRow("keyring locked")
+            << int(SecureStore::Keeping::keyringLocked)
+            << QStringLiteral("Signed in for this session only: the desktop keyring is locked, "
+                              "so your sign-in will not be kept.");
+        QTest::newRow("no keyring")
+            << int(SecureStore::Keeping::noKeyring)
+            << QStringLiteral("Signed in for this session only: no desktop keyring was found, "
+                              "so your sign-in will not be kept.");
+    }
+    void signInThatIsNotKeptSaysSo() {
+        QFETCH(int, keeping);
+        QFETCH(QString, notice);
+        const std::optional<QString> expected =
+            notice.isEmpty() ? std::nullopt : std::optional<QString>(notice);
+        AuthFixture f;
+        f.store.keepingAnswer = static_cast<SecureStore::Keeping>(keeping);
+        f.scriptLogin(jsonObject(R"({"access":"a","refresh":"r","emp_id":7,"full_name":"Ann"})"));
+
+        QVERIFY(await(f.controller->login(kEmail, kPassword)));
+
+        QCOMPARE(f.controller->state().error(), std::nullopt);
+        QCOMPARE(f.controller->state().notice(), expected);
+        QCOMPARE(f.accessToken.value(), std::optional<QString>(QStringLiteral("a")));
+        // A refresh that renames the employee keeps the remark; signing out ends it.
+        f.transport.reply(kRefresh, jsonObject(R"({"access":"a1","full_name":"Ann Lee"})"));
+        QVERIFY(await(f.controller->refreshToken()));
+        QCOMPARE(f.controller->state().user()->fullName, QStringLiteral("Ann Lee"));
+        QCOMPARE(f.controller->state().notice(), expected);
+        await(f.controller->logout());
+        QCOMPARE(f.controller->state(), AuthState());
+    }
+
     void signedInWhenEitherUserOrTokenIsThere() {
         AuthFixture f;
         QVERIFY(!f.controller->isLoggedIn());

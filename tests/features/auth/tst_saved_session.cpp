@@ -366,6 +366,111 @@ private Q_SLOTS:
         }
     }
 
+    // A locked keyring reads as empty; the sign-in screen says why it is shown.
+    void lockedKeyringAtStartSaysWhy_data() {
+        QTest::addColumn<int>("keeping");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("error");
+        const QString locked = QStringLiteral(
+            "The desktop keyring is locked, so no saved sign-in could be read. Please sign in.");
+        QTest::newRow("locked, nothing readable")
+            << int(SecureStore::Keeping::keyringLocked) << QByteArray("{}") << locked;
+        QTest::newRow("locked, only the name readable")
+            << int(SecureStore::Keeping::keyringLocked)
+            << QByteArray(R"({"access_token":"a","full_name":"Ann"})") << locked;
+        QTest::newRow("no keyring: nothing was ever saved")
+            << int(SecureStore::Keeping::noKeyring) << QByteArray("{}") << QString();
+        QTest::newRow("kept, nothing saved")
+            << int(SecureStore::Keeping::kept) << QByteArray("{}") << QString();
+        QTest::newRow("saved sign-in read: nothing to explain")
+            << int(SecureStore::Keeping::keyringLocked)
+            << QByteArray(R"({"access_token":"a","employee_id":"7","full_name":"Ann"})")
+            << QString();
+    }
+    void lockedKeyringAtStartSaysWhy() {
+        QFETCH(int, keeping);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, error);
+        AuthFixture f;
+        seedStore(f, stored);
+        f.store.keepingAnswer = static_cast<SecureStore::Keeping>(keeping);
+
+        await(f.controller->loadSavedSession());
+
+        QCOMPARE(f.controller->state().error(),
+                 error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+        QCOMPARE(f.controller->isLoggedIn(), error.isEmpty() && stored.contains("employee_id"));
+        QCOMPARE(f.transport.requests().size(), 0);
+    }
+
+    // Only the server's refusal of the refresh token ends the sign-in; the sign-out that
+    // follows then tells the employee why.
+    void refusedRefreshExpiresTheSignIn_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("refused") << 401 << QByteArray(R"({"detail":"Token is invalid or expired"})")
+                                 << true;
+        QTest::newRow("refused without a body") << 401 << QByteArray() << true;
+        QTest::newRow("server error") << 503 << QByteArray(R"({"detail":"down"})") << false;
+        QTest::newRow("forbidden") << 403 << QByteArray(R"({"detail":"no"})") << false;
+        QTest::newRow("no connection") << 0 << QByteArray() << false;
+        QTest::newRow("a reply without a token") << 200 << QByteArray("{}") << false;
+    }
+    void refusedRefreshExpiresTheSignIn() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, expired);
+        LogCapture log;
+        AuthFixture f;
+        signIn(f);
+        QVERIFY(!QTest::currentTestFailed());
+        log.clear();
+        int announced = 0;
+        QObject::connect(f.controller.get(), &AuthController::signInExpired,
+                         [&announced] { ++announced; });
+        script(f.transport, kRefresh, status, reply);
+
+        QVERIFY(!await(f.controller->refreshToken()));
+
+        QCOMPARE(announced, expired ? 1 : 0);
+        // The refresh itself signs nobody out.
+        QVERIFY(f.controller->isLoggedIn());
+        QCOMPARE(f.accessToken.value(), std::optional<QString>(QStringLiteral("a0")));
+        QCOMPARE(f.controller->state().error(), std::nullopt);
+
+        await(f.controller->logout());
+
+        QVERIFY(!f.controller->isLoggedIn());
+        QCOMPARE(f.controller->state(),
+                 expired
+                     ? AuthState(false,
+                                 QStringLiteral("Your sign-in has expired. Please sign in again."),
+                                 std::nullopt)
+                     : AuthState());
+        QCOMPARE(log.lines(), expired
+                                  ? QStringList{QStringLiteral(
+                                        "[AUTH] Signed out: the server refused the refresh token")}
+                                  : QStringList());
+        // Nothing of the expired sign-in is left to restore.
+        QCOMPARE(storeOf(f), QJsonObject());
+    }
+
+    // The reason belongs to the sign-in it ended: a new sign-in starts without it.
+    void newSignInForgetsAnEarlierRefusal() {
+        AuthFixture f;
+        signIn(f);
+        QVERIFY(!QTest::currentTestFailed());
+        script(f.transport, kRefresh, 401, R"({"detail":"expired"})");
+        QVERIFY(!await(f.controller->refreshToken()));
+        signIn(f);
+        QVERIFY(!QTest::currentTestFailed());
+
+        await(f.controller->logout());
+
+        QCOMPARE(f.controller->state(), AuthState());
+    }
+
     void logoutForgetsCredentialsButKeepsPreferences() {
         AuthFixture f;
         f.scriptLogin(jsonObject(R"({"access":"a0","refresh":"r0","emp_id":7,"full_name":"Ann",

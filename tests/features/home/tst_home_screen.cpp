@@ -3,6 +3,7 @@
 #include "HomeFixture.h"
 #include "RecordingDialogHost.h"
 #include "core/config/AppConfig.h"
+#include "core/utils/Detached.h"
 #include "features/home/HomeControllerHandle.h"
 #include "features/home/HomeScreen.h"
 #include "features/home/widgets/ActionButton.h"
@@ -11,6 +12,7 @@
 #include "features/home/widgets/IconButton.h"
 #include "features/home/widgets/LeftPanel.h"
 #include "features/home/widgets/MenuItem.h"
+#include "features/home/widgets/NoticeBanner.h"
 #include "features/home/widgets/PillButton.h"
 #include "features/home/widgets/RightPanel.h"
 #include "features/home/widgets/SessionTimerWidget.h"
@@ -68,6 +70,10 @@ private Q_SLOTS:
     void deviceCodeCopy();
     void clockOut_data();
     void clockOut();
+    void signInExpiredEndsLikeClockOut_data();
+    void signInExpiredEndsLikeClockOut();
+    void signInNoticeUnderTheTitleBar_data();
+    void signInNoticeUnderTheTitleBar();
     void awayWindowIsNotRebuilt_data();
     void awayWindowIsNotRebuilt();
     void tabFollowsReadingOrder();
@@ -87,6 +93,7 @@ private:
     QStringList m_calls;
     bool m_menuOpenAtUpdateCheck = true;
     bool m_slowDeviceId = false;
+    std::optional<QString> m_signInNotice;
 };
 
 void TestHomeScreen::init() {
@@ -102,6 +109,7 @@ void TestHomeScreen::init() {
     m_opened.clear();
     m_calls.clear();
     m_slowDeviceId = false;
+    m_signInNotice.reset();
 }
 
 void TestHomeScreen::cleanup() {
@@ -146,6 +154,7 @@ HomeScreen* TestHomeScreen::makeScreen() {
                            .hasTray = [this] { return m_hasTray; },
                            .exit = [this] { m_calls << QStringLiteral("exit"); },
                            .webSiteUrl = QStringLiteral("https://www.example.test/"),
+                           .signInNotice = m_signInNotice,
                        },
                        m_window.get());
     layout->addWidget(m_screen);
@@ -411,6 +420,74 @@ void TestHomeScreen::clockOut() {
         QCOMPARE(m_calls, QStringList{});
         QCOMPARE(m_controller->state().trackingStatus, TrackingStatus::running);
         QCOMPARE(openRecords(), 1);
+    }
+}
+
+void TestHomeScreen::signInExpiredEndsLikeClockOut_data() {
+    QTest::addColumn<bool>("questionOpen");
+    QTest::newRow("nothing asked") << false;
+    QTest::newRow("clock-out question open") << true;
+}
+
+void TestHomeScreen::signInExpiredEndsLikeClockOut() {
+    QFETCH(bool, questionOpen);
+    HomeScreen* screen = makeScreen();
+    await(m_controller->startTask(m_controller->state().tasks.first()));
+    QCOMPARE(m_controller->state().trackingStatus, TrackingStatus::running);
+    const auto openRecords = [this] {
+        int open = 0;
+        for (const auto& record : m_fixture->records()) {
+            open += record->endTimeMs.has_value() ? 0 : 1;
+        }
+        return open;
+    };
+    QCOMPARE(openRecords(), 1);
+    if (questionOpen) {
+        QTest::mouseClick(screen->titleBar()->clockOutButton(), Qt::LeftButton);
+        QVERIFY(qobject_cast<ClockOutDialog*>(m_dialogs->top()));
+    }
+
+    // As the sign-in announces it: possibly more than once.
+    runDetached(screen->handleSignInExpired(), u"expired"_s);
+    runDetached(screen->handleSignInExpired(), u"expired again"_s);
+
+    QTRY_COMPARE(m_calls, (QStringList{u"logout"_s, u"sign-in"_s}));
+    QCOMPARE(m_controller->state().trackingStatus, TrackingStatus::stopped);
+    QCOMPARE(openRecords(), 0);
+    // The question does not outlive the screen, and nothing new is asked.
+    QTRY_VERIFY(!m_dialogs->top());
+    QCOMPARE(m_dialogs->closed, questionOpen ? 1 : 0);
+    QTest::mouseClick(screen->titleBar()->clockOutButton(), Qt::LeftButton);
+    QTest::qWait(20);
+    QCOMPARE(m_dialogs->pushed, questionOpen ? 1 : 0);
+    QCOMPARE(m_calls, (QStringList{u"logout"_s, u"sign-in"_s}));
+}
+
+void TestHomeScreen::signInNoticeUnderTheTitleBar_data() {
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("none") << QString();
+    QTest::newRow("not kept")
+        << u"Signed in for this session only: the desktop keyring is locked, so your sign-in "
+           u"will not be kept."_s;
+}
+
+void TestHomeScreen::signInNoticeUnderTheTitleBar() {
+    QFETCH(QString, notice);
+    if (!notice.isEmpty()) {
+        m_signInNotice = notice;
+    }
+    HomeScreen* screen = makeScreen();
+    NoticeBanner* banner = screen->signInNotice();
+
+    QCOMPARE(banner->isVisible(), !notice.isEmpty());
+    QCOMPARE(banner->text(), notice);
+    if (!notice.isEmpty()) {
+        QVERIFY(banner->geometry().top() >= screen->titleBar()->geometry().bottom());
+        QVERIFY(banner->geometry().bottom() < screen->leftPanel()->geometry().top());
+        QCOMPARE(banner->width(), screen->width() - 32);
+    } else {
+        QCOMPARE(screen->leftPanel()->geometry().top(),
+                 screen->titleBar()->geometry().bottom() + 1);
     }
 }
 

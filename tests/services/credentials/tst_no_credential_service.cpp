@@ -80,6 +80,10 @@ private Q_SLOTS:
             QCOMPARE(first.accessToken.value(),
                      std::optional<QString>(QStringLiteral("acc-S3CRET")));
             QCOMPARE(first.controller.state().error(), std::nullopt);
+            QCOMPARE(first.controller.state().notice(),
+                     std::optional<QString>(QStringLiteral(
+                         "Signed in for this session only: no desktop keyring was found, so your "
+                         "sign-in will not be kept.")));
             // The refresh token is still at hand for this run.
             QCOMPARE(await(first.store.read(QStringLiteral("refresh_token"))),
                      std::optional<QString>(QStringLiteral("ref-S3CRET")));

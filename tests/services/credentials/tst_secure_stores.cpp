@@ -11,6 +11,7 @@ using namespace lumetra::test;
 using Reason = lumetra::SecureStoreError::Reason;
 
 Q_DECLARE_METATYPE(lumetra::SecureStoreError::Reason)
+Q_DECLARE_METATYPE(lumetra::SecureStore::Keeping)
 
 namespace {
 
@@ -29,6 +30,11 @@ struct Fallback {
 
 QString unavailableLine(const QString& reason) {
     return QStringLiteral("[AUTH] Credential store unavailable: ") + reason +
+           QStringLiteral(" — sign-in will not be remembered");
+}
+
+QString lockedLine(const QString& reason) {
+    return QStringLiteral("[AUTH] Credential store locked: ") + reason +
            QStringLiteral(" — sign-in will not be remembered");
 }
 
@@ -117,6 +123,86 @@ private Q_SLOTS:
         // The next operation still goes to the service.
         await(f.store->write(kKey, QStringLiteral("b")));
         QCOMPARE(f.primary->values().value(kKey), QStringLiteral("b"));
+    }
+
+    // A keyring that stayed locked took nothing: whenever that happens, the rest of the run
+    // goes on in memory, which still knows what the service said or was told before.
+    void lockedKeyringMovesTheRunToMemory_data() {
+        QTest::addColumn<bool>("usedBefore");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("first use") << false << QStringLiteral("write access_token");
+        QTest::newRow("after it answered") << true << QStringLiteral("write access_token");
+        QTest::newRow("a read refused") << true << QStringLiteral("read access_token");
+    }
+    void lockedKeyringMovesTheRunToMemory() {
+        QFETCH(bool, usedBefore);
+        QFETCH(QString, failing);
+        LogCapture log;
+        Fallback f;
+        f.primary->seed(QStringLiteral("refresh_token"), QStringLiteral("r"));
+        f.primary->seed(QStringLiteral("email"), QStringLiteral("old@x"));
+        if (usedBefore) {
+            QCOMPARE(await(f.store->read(QStringLiteral("refresh_token"))),
+                     std::optional<QString>(QStringLiteral("r")));
+            await(f.store->write(QStringLiteral("full_name"), QStringLiteral("Ann")));
+            await(f.store->remove(QStringLiteral("email")));
+        }
+        f.primary->failOn(failing, Reason::locked);
+        const QStringList journalBefore = f.primary->journal;
+
+        if (failing.startsWith(QStringLiteral("write"))) {
+            await(f.store->write(kKey, QStringLiteral("a")));
+        } else {
+            QCOMPARE(await(f.store->read(kKey)), std::nullopt);
+            await(f.store->write(kKey, QStringLiteral("a")));
+        }
+
+        QVERIFY(f.store->isInMemory());
+        QCOMPARE(await(f.store->keeping()), SecureStore::Keeping::keyringLocked);
+        QCOMPARE(await(f.store->read(kKey)), std::optional<QString>(QStringLiteral("a")));
+        // What this run read or wrote before is still at hand; what it never saw is not.
+        QCOMPARE(await(f.store->read(QStringLiteral("refresh_token"))),
+                 usedBefore ? std::optional<QString>(QStringLiteral("r")) : std::nullopt);
+        QCOMPARE(await(f.store->read(QStringLiteral("full_name"))),
+                 usedBefore ? std::optional<QString>(QStringLiteral("Ann")) : std::nullopt);
+        QCOMPARE(await(f.store->read(QStringLiteral("email"))), std::nullopt);
+        // The service was asked once, then left alone.
+        QCOMPARE(f.primary->journal, journalBefore + QStringList{failing});
+        QCOMPARE(f.primary->values().value(kKey), QString());
+        QCOMPARE(log.lines(), QStringList{lockedLine(QStringLiteral("scripted: ") + failing)});
+    }
+
+    void keepingSaysWhyNot_data() {
+        QTest::addColumn<QString>("failing"); // empty: nothing fails
+        QTest::addColumn<Reason>("reason");
+        QTest::addColumn<SecureStore::Keeping>("serviceSays");
+        QTest::addColumn<SecureStore::Keeping>("expected");
+        using Keeping = SecureStore::Keeping;
+        QTest::newRow("service keeps")
+            << QString() << Reason::failed << Keeping::kept << Keeping::kept;
+        // A locked keyring that reads as empty at start-up, before anything failed.
+        QTest::newRow("service says locked")
+            << QString() << Reason::failed << Keeping::keyringLocked << Keeping::keyringLocked;
+        QTest::newRow("service unreachable")
+            << QStringLiteral("read access_token") << Reason::unavailable << Keeping::kept
+            << Keeping::noKeyring;
+        QTest::newRow("keyring stayed locked")
+            << QStringLiteral("read access_token") << Reason::locked << Keeping::kept
+            << Keeping::keyringLocked;
+    }
+    void keepingSaysWhyNot() {
+        QFETCH(QString, failing);
+        QFETCH(Reason, reason);
+        QFETCH(SecureStore::Keeping, serviceSays);
+        QFETCH(SecureStore::Keeping, expected);
+        Fallback f;
+        f.primary->keepingAnswer = serviceSays;
+        if (!failing.isEmpty()) {
+            f.primary->failOn(failing, reason);
+        }
+        QCOMPARE(await(f.store->read(kKey)), std::nullopt);
+
+        QCOMPARE(await(f.store->keeping()), expected);
     }
 
     void workingServiceIsUsedThroughout() {

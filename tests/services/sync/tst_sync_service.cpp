@@ -235,6 +235,32 @@ private Q_SLOTS:
         QVERIFY(f.servers.violations().isEmpty());
     }
 
+    // The controller's end report fails (as when the sign-in has just expired): the session
+    // keeps its server id, and the next run ends that session once.
+    void failedEndReportKeepsTheServerId() {
+        SyncFixture f;
+        QVERIFY2(f.ready(), qPrintable(f.error()));
+        const quint32 key = f.addSession(QStringLiteral("WORK"), 0, std::nullopt);
+        QVERIFY(f.run(f.sync().syncNow()));
+        const QString serverId = QString::number(fake::kFirstSessionId);
+        QCOMPARE(f.session(key)->serverSessionId, serverId);
+        const QDateTime end = QDateTime::fromMSecsSinceEpoch(SyncFixture::kStartMs + 2400000);
+        test::await(f.database().sessionsDao().closeSession(key, end));
+        f.servers.injectFault(QStringLiteral("PUT"), kSessionPath,
+                              Fault::status(401, R"({"detail":"expired"})"));
+
+        QVERIFY(f.run(f.reporter().reportEnd(key, std::nullopt)));
+
+        QCOMPARE(f.session(key)->serverSessionId, serverId);
+        QCOMPARE(f.session(key)->syncToServer, 0);
+        QVERIFY(f.run(f.sync().syncNow()));
+        QCOMPARE(f.servers.requestCount(QStringLiteral("POST"), kSessionPath), 1);
+        QCOMPARE(f.servers.sessions().first().endCount, 1);
+        QCOMPARE(f.session(key)->syncToServer, 1);
+        QCOMPARE(f.session(key)->serverSessionId, serverId);
+        QVERIFY(f.servers.violations().isEmpty());
+    }
+
     // The create succeeds and the end update fails once: the next run only sends the end.
     void failedEndUpdateAfterCreateIsNotCreatedAgain() {
         SyncFixture f;

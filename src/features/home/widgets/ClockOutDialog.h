@@ -21,6 +21,8 @@ public:
     QSize sizeHint() const override { return {400, 190}; }
     // True while the dialog is being destroyed: it is no longer its host's to close.
     bool isGoing() const { return m_going; }
+    // Answers "no" for the employee when the question has become moot.
+    void withdraw() { answer(false); }
 
 Q_SIGNALS:
     void answered(bool yes);
