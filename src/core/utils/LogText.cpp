@@ -1,6 +1,7 @@
 #include "LogText.h"
 
 #include <QList>
+#include <algorithm>
 
 namespace lumetra {
 
@@ -39,6 +40,12 @@ QString LogText::escaped(const QString& text) {
         }
     }
     return result;
+}
+
+bool LogText::isPlain(const QString& text) {
+    const QList<uint> codes = text.toUcs4();
+    return std::none_of(codes.begin(), codes.end(),
+                        [](uint code) { return needsEscape(char32_t(code)); });
 }
 
 QString LogText::excerpt(const QString& text, qsizetype maxLength) {

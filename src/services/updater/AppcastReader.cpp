@@ -1,5 +1,7 @@
 #include "AppcastReader.h"
 
+#include "core/utils/LogText.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <array>
@@ -39,22 +41,6 @@ std::optional<QString> attribute(const QString& tag, const QString& name) {
         return std::nullopt;
     }
     return match.captured(1);
-}
-
-bool isMalformed(const QString& version) {
-    for (const QChar c : version) {
-        switch (c.category()) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
 }
 
 std::optional<QString> firstMatch(const QRegularExpression& re, const QString& text) {
@@ -101,7 +87,7 @@ std::optional<QString> AppcastReader::malformedVersion(const QString& feed) {
     collect(versionElement(), feed, candidates);
     collect(versionAttribute(), feed, candidates);
     for (const QString& candidate : std::as_const(candidates)) {
-        if (isMalformed(candidate)) {
+        if (!LogText::isPlain(candidate)) {
             return candidate;
         }
     }

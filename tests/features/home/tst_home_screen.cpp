@@ -81,6 +81,8 @@ private Q_SLOTS:
 
 private:
     HomeScreen* makeScreen();
+    // Session records not closed in the store.
+    int openRecordCount() const;
 
     std::unique_ptr<HomeFixture> m_fixture;
     std::shared_ptr<HomeController> m_controller;
@@ -368,6 +370,14 @@ void TestHomeScreen::deviceCodeCopy() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("d3v1c3"));
 }
 
+int TestHomeScreen::openRecordCount() const {
+    int open = 0;
+    for (const auto& record : m_fixture->records()) {
+        open += record->endTimeMs.has_value() ? 0 : 1;
+    }
+    return open;
+}
+
 void TestHomeScreen::clockOut_data() {
     QTest::addColumn<bool>("fromMenu");
     QTest::addColumn<bool>("confirm");
@@ -383,14 +393,7 @@ void TestHomeScreen::clockOut() {
     HomeScreen* screen = makeScreen();
     await(m_controller->startTask(m_controller->state().tasks.first()));
     QCOMPARE(m_controller->state().trackingStatus, TrackingStatus::running);
-    const auto openRecords = [this] {
-        int open = 0;
-        for (const auto& record : m_fixture->records()) {
-            open += record->endTimeMs.has_value() ? 0 : 1;
-        }
-        return open;
-    };
-    QCOMPARE(openRecords(), 1);
+    QCOMPARE(openRecordCount(), 1);
 
     if (fromMenu) {
         screen->openMenu();
@@ -414,12 +417,12 @@ void TestHomeScreen::clockOut() {
     if (confirm) {
         QTRY_COMPARE(m_calls, (QStringList{u"logout"_s, u"sign-in"_s}));
         QCOMPARE(m_controller->state().trackingStatus, TrackingStatus::stopped);
-        QCOMPARE(openRecords(), 0);
+        QCOMPARE(openRecordCount(), 0);
     } else {
         QTest::qWait(20);
         QCOMPARE(m_calls, QStringList{});
         QCOMPARE(m_controller->state().trackingStatus, TrackingStatus::running);
-        QCOMPARE(openRecords(), 1);
+        QCOMPARE(openRecordCount(), 1);
     }
 }
 
@@ -434,14 +437,7 @@ void TestHomeScreen::signInExpiredEndsLikeClockOut() {
     HomeScreen* screen = makeScreen();
     await(m_controller->startTask(m_controller->state().tasks.first()));
     QCOMPARE(m_controller->state().trackingStatus, TrackingStatus::running);
-    const auto openRecords = [this] {
-        int open = 0;
-        for (const auto& record : m_fixture->records()) {
-            open += record->endTimeMs.has_value() ? 0 : 1;
-        }
-        return open;
-    };
-    QCOMPARE(openRecords(), 1);
+    QCOMPARE(openRecordCount(), 1);
     if (questionOpen) {
         QTest::mouseClick(screen->titleBar()->clockOutButton(), Qt::LeftButton);
         QVERIFY(qobject_cast<ClockOutDialog*>(m_dialogs->top()));
@@ -453,7 +449,7 @@ void TestHomeScreen::signInExpiredEndsLikeClockOut() {
 
     QTRY_COMPARE(m_calls, (QStringList{u"logout"_s, u"sign-in"_s}));
     QCOMPARE(m_controller->state().trackingStatus, TrackingStatus::stopped);
-    QCOMPARE(openRecords(), 0);
+    QCOMPARE(openRecordCount(), 0);
     // The question does not outlive the screen, and nothing new is asked.
     QTRY_VERIFY(!m_dialogs->top());
     QCOMPARE(m_dialogs->closed, questionOpen ? 1 : 0);
