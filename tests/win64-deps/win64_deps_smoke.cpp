@@ -1,7 +1,8 @@
 // Uses each Windows library once the way the agent does: a window on the real Windows platform
-// plugin, TLS and reachability backends, an HTTP request awaited through QCoro, work awaited from the thread pool, zlib and
-// libdeflate on the same bytes, a PNG written by libpng and read by Qt, a ZIP archive written
-// and read back in memory. Prints one line per failure and exits non-zero on any.
+// plugin, the TLS and reachability backends, an HTTP request awaited through QCoro, work awaited
+// from the thread pool, zlib and libdeflate on the same bytes, a PNG written by libpng and read
+// by Qt, a ZIP archive written and read back in memory. Prints one line per failure and exits
+// non-zero on any.
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -12,21 +13,18 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtConcurrent/QtConcurrentRun>
-
+#include <cstdio>
+#include <cstring>
+#include <libdeflate.h>
+#include <memory>
+#include <png.h>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotask.h>
-
-#include <libdeflate.h>
-#include <png.h>
-#include <zip.h>
-#include <zlib.h>
-
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
+#include <zip.h>
+#include <zlib.h>
 
 namespace {
 
@@ -78,9 +76,9 @@ void checkDeflate(const QByteArray& compressed) {
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     QByteArray plain(kBody.size(), Qt::Uninitialized);
     size_t got = 0;
-    const auto result = libdeflate_zlib_decompress(d.get(), compressed.constData(),
-                                                   size_t(compressed.size()), plain.data(),
-                                                   size_t(plain.size()), &got);
+    const auto result =
+        libdeflate_zlib_decompress(d.get(), compressed.constData(), size_t(compressed.size()),
+                                   plain.data(), size_t(plain.size()), &got);
     check(result == LIBDEFLATE_SUCCESS && plain == kBody, "libdeflate reads zlib's stream");
     check(libdeflate_crc32(0, kBody.constData(), size_t(kBody.size())) ==
               crc32(0, reinterpret_cast<const Bytef*>(kBody.constData()), uInt(kBody.size())),
@@ -127,7 +125,8 @@ void checkZip() {
         return;
     }
     zip_source_keep(buffer);
-    zip_source_t* entry = zip_source_buffer(archive, kBody.constData(), zip_uint64_t(kBody.size()), 0);
+    zip_source_t* entry =
+        zip_source_buffer(archive, kBody.constData(), zip_uint64_t(kBody.size()), 0);
     check(zip_file_add(archive, "entries.txt", entry, ZIP_FL_ENC_UTF_8) == 0, "libzip adds a file");
     check(zip_close(archive) == 0, "libzip writes the archive");
 
@@ -147,7 +146,8 @@ void checkZip() {
     if (opened) {
         QByteArray content(kBody.size(), Qt::Uninitialized);
         zip_file_t* file = zip_fopen(opened, "entries.txt", 0);
-        const zip_int64_t read = file ? zip_fread(file, content.data(), zip_uint64_t(content.size())) : -1;
+        const zip_int64_t read =
+            file ? zip_fread(file, content.data(), zip_uint64_t(content.size())) : -1;
         if (file) {
             zip_fclose(file);
         }
