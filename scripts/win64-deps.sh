@@ -153,6 +153,13 @@ ensure_deb_src() {
 
 work="$cache_root/build-$key"
 mkdir -p "$work" "$prefix"
+# One build per prefix at a time; a run that waited finds the prefix made.
+exec 9>"$cache_root/$key.lock"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
 stamps="$prefix/.stamps"
 mkdir -p "$stamps"
 
@@ -197,6 +204,10 @@ fetch() {
 
 # --- the builds -------------------------------------------------------------------------------
 
+# Source file names compiled into the libraries (assertions, warnings) name no folder of this
+# machine.
+prefix_map="-ffile-prefix-map=$work/="
+
 # Cross settings shared by every CMake build; each library finds only the folders it is given.
 # cmake_configure SRC BUILD INSTALL [FOLDER | -DOPTION]...
 cmake_configure() {
@@ -213,6 +224,7 @@ cmake_configure() {
     -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
     -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$inst" -DCMAKE_INSTALL_LIBDIR=lib \
+    -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
     "${defs[@]}" >"$build.configure.log" 2>&1 || {
     tail -n 40 "$build.configure.log" >&2
     die "configure failed in $src (log: $build.configure.log)"
@@ -319,8 +331,10 @@ build_qt() {
   # Shared Qt, each DLL and plugin carrying its own C++ runtime like the agent's executable does
   # (Qt's static_runtime feature is for static Qt only): no runtime DLLs to ship beside them.
   # Left out: what the agent does not use on Windows (SQL, printing, D-Bus, XML, OpenGL, Vulkan,
-  # FreeType: GDI and DirectWrite draw the text), OpenSSL (Schannel instead), tablets (Debian's
-  # tarball lacks the Wintab header), QtTest (the Windows tests are GoogleTest ones).
+  # FreeType: GDI and DirectWrite draw the text; the Direct2D platform plugin, a second build of
+  # the Windows one; JPEG: every picture the agent reads is its own PNG), OpenSSL (Schannel
+  # instead), tablets (Debian's tarball lacks the Wintab header), QtTest (the Windows tests are
+  # GoogleTest ones).
   # Kept between runs of the same key: a build stopped half-way goes on where it stopped.
   cmake_cross "$work/src/qtbase" "$work/qtbase" "$prefix/qt" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -331,6 +345,7 @@ build_qt() {
     -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_dbus=OFF -DFEATURE_testlib=OFF \
     -DFEATURE_xml=OFF -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF \
     -DFEATURE_vulkan=OFF -DFEATURE_freetype=OFF -DFEATURE_tabletevent=OFF \
+    -DFEATURE_direct2d=OFF -DFEATURE_jpeg=OFF \
     -DINPUT_openssl=no -DFEATURE_openssl=OFF -DFEATURE_schannel=ON \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_jpeg=OFF -DFEATURE_system_harfbuzz=OFF \
@@ -349,8 +364,8 @@ build_qcoro() {
 
 write_cmake_helper() {
   cat >"$prefix/win64-deps.cmake" <<EOF
-# Written by scripts/win64-deps.sh: include after the mingw-w64 toolchain file (or pass as
-# CMAKE_PROJECT_INCLUDE_BEFORE) to find the Windows libraries of this prefix.
+# Written by scripts/win64-deps.sh. Pass it as CMAKE_PROJECT_INCLUDE beside the mingw-w64
+# toolchain file: it runs after the toolchain set its search roots and adds this prefix's.
 set(LUMETRA_WIN64_DEPS "\${CMAKE_CURRENT_LIST_DIR}")
 foreach(_dep qt qcoro zlib libpng libdeflate libzip)
   list(APPEND CMAKE_FIND_ROOT_PATH "\${LUMETRA_WIN64_DEPS}/\${_dep}")
@@ -377,5 +392,6 @@ step qcoro build_qcoro
 write_cmake_helper
 rm -rf "$work"
 touch "$prefix/.complete"
+rm -f "$cache_root/$key.lock"
 log "built in $(($(date +%s) - started_all)) s; $(du -sh "$prefix" | cut -f1)"
 echo "$prefix"

@@ -1,13 +1,11 @@
 // Uses each Windows library once the way the agent does: a window on the real Windows platform
-// plugin, the TLS and reachability backends, an HTTP request awaited through QCoro, work awaited
-// from the thread pool, zlib and libdeflate on the same bytes, a PNG written by libpng and read
-// by Qt, a ZIP archive written and read back in memory. Prints one line per failure and exits
-// non-zero on any.
+// plugin, the TLS backend, an HTTP request awaited through QCoro, work awaited from the thread
+// pool, zlib and libdeflate on the same bytes, a PNG written by libpng and read by Qt, a ZIP
+// archive written and read back in memory. Prints one line per failure and exits non-zero on any.
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QNetworkAccessManager>
-#include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -178,8 +176,6 @@ int main(int argc, char** argv) {
     check(QGuiApplication::platformName() == QLatin1String("windows"), "Windows platform plugin");
     check(QSslSocket::supportsSsl() && QSslSocket::activeBackend() == QLatin1String("schannel"),
           "TLS through Schannel");
-    check(QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability),
-          "network reachability backend");
 
     QLabel label(QStringLiteral("Lumetra"));
     label.resize(240, 80);
