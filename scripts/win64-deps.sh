@@ -51,9 +51,11 @@ key_inputs() {
     cat "$f"
   done
   echo "$QT_VER $QCORO_VER $ZLIB_VER $PNG_VER $DEFLATE_VER $ZIP_VER"
-  # A different compiler makes a different prefix; the host Qt's tools are used by the build.
+  # A different compiler or Windows headers make a different prefix; the host Qt's tools are
+  # used by the build.
   "$CXX_W" --version 2>/dev/null | head -n1 || echo "no $CXX_W"
-  dpkg-query -W -f='${Version}\n' qt6-base-dev-tools 2>/dev/null || echo "no host Qt"
+  dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
+    qt6-base-dev-tools 2>/dev/null || true
 }
 
 key="$(key_inputs | sha256sum | cut -c1-16)"
@@ -332,7 +334,8 @@ build_qt() {
   # (Qt's static_runtime feature is for static Qt only): no runtime DLLs to ship beside them.
   # Left out: what the agent does not use on Windows (SQL, printing, D-Bus, XML, OpenGL, Vulkan,
   # FreeType: GDI and DirectWrite draw the text; the Direct2D platform plugin, a second build of
-  # the Windows one; JPEG: every picture the agent reads is its own PNG), OpenSSL (Schannel
+  # the Windows one, dropped through direct2d1_1 because QtGui's DirectWrite code hangs on
+  # direct2d; JPEG: every picture the agent reads is its own PNG), OpenSSL (Schannel
   # instead), tablets (Debian's tarball lacks the Wintab header), QtTest (the Windows tests are
   # GoogleTest ones).
   # Kept between runs of the same key: a build stopped half-way goes on where it stopped.
@@ -345,7 +348,7 @@ build_qt() {
     -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_dbus=OFF -DFEATURE_testlib=OFF \
     -DFEATURE_xml=OFF -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF \
     -DFEATURE_vulkan=OFF -DFEATURE_freetype=OFF -DFEATURE_tabletevent=OFF \
-    -DFEATURE_direct2d=OFF -DFEATURE_jpeg=OFF \
+    -DFEATURE_direct2d1_1=OFF -DFEATURE_jpeg=OFF \
     -DINPUT_openssl=no -DFEATURE_openssl=OFF -DFEATURE_schannel=ON \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_jpeg=OFF -DFEATURE_system_harfbuzz=OFF \
