@@ -5,9 +5,9 @@
 #include "FieldValue.h"
 #include "RecordCodec.h"
 #include "StoreError.h"
+#include "WideCrc.h"
 
 #include <QtEndian>
-#include <isa-l/crc.h>
 #include <libdeflate.h>
 
 namespace lumetra::Frame {
@@ -36,13 +36,12 @@ quint32 crc32(QByteArrayView data) {
 
 quint32 crc32(quint32 crc, QByteArrayView data) {
     // Both are zlib's CRC-32 and carry each other's results on. A box of short records is
-    // checked a few hundred bytes at a time, where libdeflate's folding starts up fastest; a
-    // box of screenshots runs to gigabytes, where ISA-L's wide folding goes several times faster.
+    // checked a few hundred bytes at a time, where libdeflate's folding starts up fastest.
     const auto size = static_cast<size_t>(data.size());
     if (data.size() < kWideCrcFrom) {
         return libdeflate_crc32(crc, data.data(), size);
     }
-    return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(data.data()), size);
+    return wideCrc32(crc, reinterpret_cast<const unsigned char*>(data.data()), size);
 }
 
 Draft draftValue(quint32 key, const RecordCodec& codec, const StoredObject& record) {

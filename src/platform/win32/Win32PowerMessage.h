@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lumetra {
+
+// Whether a window message announces that the machine is about to sleep (WM_POWERBROADCAST
+// with PBT_APMSUSPEND); resume and battery notices are not.
+bool isSuspendAnnouncement(unsigned int message, std::uintptr_t wParam);
+
+} // namespace lumetra
