@@ -18,11 +18,10 @@
 #include "platform/DesktopNotifier.h"
 #include "platform/DesktopUrlOpener.h"
 #include "platform/IdleTimeReader.h"
-#include "platform/KeyringLock.h"
 #include "platform/QtNetworkConnectivity.h"
 #include "platform/TaskbarFlasher.h"
 #include "services/credentials/FallbackSecureStore.h"
-#include "services/credentials/KeychainSecureStore.h"
+#include "services/credentials/SecureStore.h"
 #include "services/notifications/DesktopNotificationService.h"
 #include "services/preferences/Preferences.h"
 #include "services/shutdown/ShutdownService.h"
@@ -90,9 +89,7 @@ int main(int argc, char* argv[]) {
             LocalDatabase::instance(),
             [] {
                 // Without a reachable keyring, sign-in works for this run and is not kept.
-                return std::make_unique<FallbackSecureStore>(std::make_unique<KeychainSecureStore>(
-                    QString::fromUtf8(KeychainSecureStore::kDefaultService),
-                    KeyringLock::create()));
+                return std::make_unique<FallbackSecureStore>(SecureStore::create());
             },
             {},
             {},

@@ -12,6 +12,9 @@ class CredentialKeys final {
 public:
     CredentialKeys() = delete;
 
+    // The name the program files its keys under in the system's credential service.
+    static constexpr QLatin1String service{"Lumetra Time Tracking Agent"};
+
     static constexpr QLatin1String accessToken{"access_token"};
     static constexpr QLatin1String refreshToken{"refresh_token"};
     static constexpr QLatin1String employeeId{"employee_id"};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CredentialKeys.h"
 #include "SecureStore.h"
 #include "platform/KeyringLock.h"
 
@@ -7,16 +8,14 @@
 
 namespace lumetra {
 
-// The desktop's credential service (Secret Service on Linux, Credential Manager on Windows)
-// through QtKeychain. Never falls back to a plain file. Only the keys of CredentialKeys may be
-// written, so that deleteAll() can reach everything this program ever stored. With the
-// keyring's lock at hand, a write that finds the keyring locked asks it to unlock (the user
-// sees the keyring's own prompt) and tries once more.
+// The Linux desktop's credential service (the Secret Service, or KWallet) through QtKeychain.
+// Never falls back to a plain file. Only the keys of CredentialKeys may be written, so that
+// deleteAll() can reach everything this program ever stored. With the keyring's lock at hand,
+// a write that finds the keyring locked asks it to unlock (the user sees the keyring's own
+// prompt) and tries once more.
 class KeychainSecureStore final : public SecureStore {
 public:
-    static constexpr auto kDefaultService = "Lumetra Time Tracking Agent";
-
-    explicit KeychainSecureStore(QString service = QString::fromUtf8(kDefaultService),
+    explicit KeychainSecureStore(QString service = CredentialKeys::service,
                                  std::unique_ptr<KeyringLock> lock = nullptr);
     Q_DISABLE_COPY_MOVE(KeychainSecureStore)
     ~KeychainSecureStore() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -30,6 +31,9 @@ public:
     virtual QCoro::Task<void> deleteAll() = 0;
     // Asks now; never raises. A store that cannot tell says kept.
     virtual QCoro::Task<Keeping> keeping() { co_return Keeping::kept; }
+
+    // The credential service of this system, which CMake chooses, under CredentialKeys::service.
+    static std::unique_ptr<SecureStore> create();
 
 protected:
     SecureStore() = default;
