@@ -30,8 +30,9 @@ WineAgent::~WineAgent() {
     // Everything else the prefix still runs (its services, a second program) ends with it.
     QProcess server;
     server.setProcessEnvironment(environment());
-    server.start(wineProgram(QStringLiteral("wineserver"), QStringLiteral("/usr/lib/wine/wineserver64")),
-                 {QStringLiteral("--kill")});
+    server.start(
+        wineProgram(QStringLiteral("wineserver"), QStringLiteral("/usr/lib/wine/wineserver64")),
+        {QStringLiteral("--kill")});
     server.waitForFinished();
 }
 
@@ -68,8 +69,9 @@ bool WineAgent::makePrefix() {
     }
     QProcess server;
     server.setProcessEnvironment(environment());
-    server.start(wineProgram(QStringLiteral("wineserver"), QStringLiteral("/usr/lib/wine/wineserver64")),
-                 {QStringLiteral("--wait")});
+    server.start(
+        wineProgram(QStringLiteral("wineserver"), QStringLiteral("/usr/lib/wine/wineserver64")),
+        {QStringLiteral("--wait")});
     server.waitForFinished(kWinebootMs);
     return true;
 }
@@ -101,7 +103,8 @@ bool WineAgent::startProgram(QProcess& process, const QString& program,
 
 QString WineAgent::dataFolder() const {
     // %APPDATA% is drive_c/users/<the Unix user>/AppData/Roaming.
-    QDirIterator users(prefix() + QStringLiteral("/drive_c/users"), QDir::Dirs | QDir::NoDotAndDotDot);
+    QDirIterator users(prefix() + QStringLiteral("/drive_c/users"),
+                       QDir::Dirs | QDir::NoDotAndDotDot);
     while (users.hasNext()) {
         const QString folder =
             users.next() + QStringLiteral("/AppData/Roaming/Lumetra/lumetra-agent");
