@@ -2,23 +2,21 @@
 
 #include "ScopedHandles.h"
 #include "WideText.h"
+#include "Win32Errno.h"
+#include "Win32OpenFiles.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace lumetra::win32 {
 
 namespace {
-
-using Lock = Win32FileCalls::Lock;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // mingw-w64 declares it only for a _WIN32_WINNT beyond what any program can name; it follows
@@ -28,127 +26,13 @@ static_assert(FileIdExtdDirectoryRestartInfo == 20);
 // ReadFile and WriteFile take a 32-bit count; a longer call is short, as POSIX allows.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
-struct OpenFile {
-    HANDLE handle = nullptr; // none: a free number
-    bool directory = false;
-    bool readable = false;
-    bool writable = false;
-    std::optional<Lock> held;
-};
-
-// The open files by number. The handles are used outside the lock: closing a number while
-// another thread still uses it is the caller's error, as it is with POSIX descriptors.
-class FileTable final {
-public:
-    static FileTable& instance() {
-        static FileTable table;
-        return table;
-    }
-
-    int add(const OpenFile& file) {
-        const std::lock_guard lock(m_mutex);
-        const auto free = std::find_if(m_files.begin(), m_files.end(),
-                                       [](const OpenFile& slot) { return slot.handle == nullptr; });
-        if (free != m_files.end()) {
-            *free = file;
-            return static_cast<int>(free - m_files.begin());
-        }
-        m_files.push_back(file);
-        return static_cast<int>(m_files.size() - 1);
-    }
-
-    std::optional<OpenFile> find(int fd) {
-        const std::lock_guard lock(m_mutex);
-        if (!holds(fd)) {
-            return std::nullopt;
-        }
-        return m_files[static_cast<std::size_t>(fd)];
-    }
-
-    std::optional<OpenFile> take(int fd) {
-        const std::lock_guard lock(m_mutex);
-        if (!holds(fd)) {
-            return std::nullopt;
-        }
-        return std::exchange(m_files[static_cast<std::size_t>(fd)], OpenFile{});
-    }
-
-    void setHeld(int fd, HANDLE handle, std::optional<Lock> held) {
-        const std::lock_guard lock(m_mutex);
-        if (holds(fd) && m_files[static_cast<std::size_t>(fd)].handle == handle) {
-            m_files[static_cast<std::size_t>(fd)].held = held;
-        }
-    }
-
-private:
-    bool holds(int fd) const {
-        return fd >= 0 && static_cast<std::size_t>(fd) < m_files.size() &&
-               m_files[static_cast<std::size_t>(fd)].handle != nullptr;
-    }
-
-    std::mutex m_mutex;
-    std::vector<OpenFile> m_files;
-};
-
-// The errno values the store tells apart, and the nearest one for the rest.
-int errnoFor(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_BAD_PATHNAME:
-        return ENOENT;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EEXIST;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_NETWORK_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_CANNOT_MAKE:
-        return EACCES;
-    case ERROR_LOCK_VIOLATION:
-        return EWOULDBLOCK;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-        return EBUSY;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_INVALID_HANDLE:
-        return EBADF;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return EMFILE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-    case ERROR_NOT_ENOUGH_QUOTA:
-    case ERROR_COMMITMENT_LIMIT:
-        return ENOMEM;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return ENAMETOOLONG;
-    case ERROR_DIRECTORY:
-        return ENOTDIR;
-    case ERROR_DIR_NOT_EMPTY:
-        return ENOTEMPTY;
-    case ERROR_NOT_SAME_DEVICE:
-        return EXDEV;
-    case ERROR_INVALID_NAME:
-    case ERROR_INVALID_PARAMETER:
-    case ERROR_NEGATIVE_SEEK:
-        return EINVAL;
-    default:
-        return EIO;
-    }
-}
-
 int failWith(int err) {
     errno = err;
     return -1;
 }
 
 int failWithError(DWORD error) {
-    return failWith(errnoFor(error));
+    return failWith(Win32Errno::fromError(error));
 }
 
 int failLast() {
@@ -179,8 +63,8 @@ OVERLAPPED at(std::int64_t offset) {
     return overlapped;
 }
 
-std::optional<OpenFile> findFile(int fd) {
-    std::optional<OpenFile> file = FileTable::instance().find(fd);
+std::optional<Win32OpenFiles::File> findFile(int fd) {
+    std::optional<Win32OpenFiles::File> file = Win32OpenFiles::instance().find(fd);
     if (!file) {
         errno = EBADF;
     }
@@ -299,18 +183,18 @@ int Win32FileCalls::open(const char* path, const OpenMode& mode) {
             return failWith(ENOTDIR);
         }
     }
-    OpenFile file;
+    Win32OpenFiles::File file;
     file.handle = handle.get();
     file.directory = mode.directory;
     file.readable = mode.read || mode.directory;
     file.writable = mode.write;
-    const int fd = FileTable::instance().add(file);
+    const int fd = Win32OpenFiles::instance().add(file);
     handle.release();
     return fd;
 }
 
 int Win32FileCalls::close(int fd) {
-    const std::optional<OpenFile> file = FileTable::instance().take(fd);
+    const std::optional<Win32OpenFiles::File> file = Win32OpenFiles::instance().take(fd);
     if (!file) {
         return failWith(EBADF);
     }
@@ -323,7 +207,7 @@ int Win32FileCalls::close(int fd) {
 }
 
 std::int64_t Win32FileCalls::pread(int fd, void* buffer, std::size_t count, std::int64_t offset) {
-    const std::optional<OpenFile> file = findFile(fd);
+    const std::optional<Win32OpenFiles::File> file = findFile(fd);
     if (!file) {
         return -1;
     }
@@ -351,7 +235,7 @@ std::int64_t Win32FileCalls::pread(int fd, void* buffer, std::size_t count, std:
 
 std::int64_t Win32FileCalls::pwrite(int fd, const void* buffer, std::size_t count,
                                     std::int64_t offset) {
-    const std::optional<OpenFile> file = findFile(fd);
+    const std::optional<Win32OpenFiles::File> file = findFile(fd);
     if (!file) {
         return -1;
     }
@@ -378,7 +262,7 @@ std::int64_t Win32FileCalls::pwrite(int fd, const void* buffer, std::size_t coun
 }
 
 int Win32FileCalls::fsync(int fd) {
-    const std::optional<OpenFile> file = findFile(fd);
+    const std::optional<Win32OpenFiles::File> file = findFile(fd);
     if (!file) {
         return -1;
     }
@@ -400,7 +284,7 @@ int Win32FileCalls::fsync(int fd) {
 }
 
 int Win32FileCalls::ftruncate(int fd, std::int64_t length) {
-    const std::optional<OpenFile> file = findFile(fd);
+    const std::optional<Win32OpenFiles::File> file = findFile(fd);
     if (!file) {
         return -1;
     }
@@ -418,7 +302,7 @@ int Win32FileCalls::ftruncate(int fd, std::int64_t length) {
 }
 
 int Win32FileCalls::fstat(int fd, Status& status) {
-    const std::optional<OpenFile> file = findFile(fd);
+    const std::optional<Win32OpenFiles::File> file = findFile(fd);
     return file ? statusOf(file->handle, status) : -1;
 }
 
@@ -434,11 +318,11 @@ int Win32FileCalls::stat(const char* path, Status& status) {
 }
 
 int Win32FileCalls::flock(int fd, Lock lock, bool wait) {
-    const std::optional<OpenFile> file = findFile(fd);
+    const std::optional<Win32OpenFiles::File> file = findFile(fd);
     if (!file) {
         return -1;
     }
-    FileTable& table = FileTable::instance();
+    Win32OpenFiles& table = Win32OpenFiles::instance();
     if (file->held == lock || (lock == Lock::Release && !file->held)) {
         return 0;
     }
@@ -505,7 +389,7 @@ int Win32FileCalls::chmod(const char* path) {
 }
 
 const char* Win32FileCalls::map(int fd, std::int64_t size) {
-    const std::optional<OpenFile> file = findFile(fd);
+    const std::optional<Win32OpenFiles::File> file = findFile(fd);
     if (!file) {
         return nullptr;
     }
