@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace lumetra::test {
 
@@ -14,7 +12,7 @@ namespace {
 constexpr qint64 kSector = 512;
 
 QString nameOf(const char* path) {
-    return QDir::cleanPath(QFile::decodeName(path));
+    return QDir::cleanPath(FileCalls::decodeName(path));
 }
 
 void apply(QByteArray& image, const QByteArray& bytes, qint64 offset) {
@@ -78,14 +76,14 @@ bool PowerCutFileCalls::powerGoes(const char* call, const QString& path) {
     return false;
 }
 
-int PowerCutFileCalls::open(const char* path, int flags, mode_t mode) {
+int PowerCutFileCalls::open(const char* path, int flags, unsigned mode) {
     QMutexLocker lock(&m_mutex);
     if (m_cut) {
         errno = EIO;
         return -1;
     }
     const QString name = nameOf(path);
-    const bool isFolder = (flags & O_DIRECTORY) != 0;
+    const bool isFolder = (flags & Directory) != 0;
     if (!isFolder) {
         track(name);
     }
@@ -101,7 +99,7 @@ int PowerCutFileCalls::open(const char* path, int flags, mode_t mode) {
             file.exists = true;
             file.durable.clear();
         }
-        if ((flags & O_TRUNC) != 0) {
+        if ((flags & Truncate) != 0) {
             file.pending.push_back({0, {}, 0});
         }
     }
@@ -115,14 +113,14 @@ int PowerCutFileCalls::close(int fd) {
     return FileCalls::close(fd); // closing writes nothing, so it works after the cut too
 }
 
-ssize_t PowerCutFileCalls::pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+qint64 PowerCutFileCalls::pwrite(int fd, const void* buffer, size_t count, qint64 offset) {
     QMutexLocker lock(&m_mutex);
     const QString path = pathOf(fd);
     if (powerGoes("pwrite", path)) {
         errno = EIO;
         return -1;
     }
-    const ssize_t n = FileCalls::pwrite(fd, buffer, count, offset);
+    const qint64 n = FileCalls::pwrite(fd, buffer, count, offset);
     if (n > 0) {
         track(path).pending.push_back(
             {offset, QByteArray(static_cast<const char*>(buffer), static_cast<qsizetype>(n)), -1});
@@ -130,7 +128,7 @@ ssize_t PowerCutFileCalls::pwrite(int fd, const void* buffer, size_t count, off_
     return n;
 }
 
-int PowerCutFileCalls::ftruncate(int fd, off_t length) {
+int PowerCutFileCalls::ftruncate(int fd, qint64 length) {
     QMutexLocker lock(&m_mutex);
     const QString path = pathOf(fd);
     if (powerGoes("ftruncate", path)) {

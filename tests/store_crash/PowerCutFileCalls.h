@@ -28,12 +28,12 @@ public:
     // What the last cut hit, for the report: the call and its file.
     QString cutDuring() const;
 
-    int open(const char* path, int flags, mode_t mode) override;
+    int open(const char* path, int flags, unsigned mode) override;
     int close(int fd) override;
-    ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) override;
+    qint64 pwrite(int fd, const void* buffer, size_t count, qint64 offset) override;
     int fdatasync(int fd) override;
     int fsync(int fd) override;
-    int ftruncate(int fd, off_t length) override;
+    int ftruncate(int fd, qint64 length) override;
     int rename(const char* from, const char* to) override;
     int unlink(const char* path) override;
 

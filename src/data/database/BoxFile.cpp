@@ -8,15 +8,10 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 #include <vector>
 
 namespace lumetra {
@@ -37,11 +32,11 @@ QString errnoText(int err) {
 }
 
 QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
+    return FileCalls::encodeName(path);
 }
 
 bool exists(FileCalls& calls, const QString& path) {
-    struct stat st {};
+    FileStatus st;
     return calls.stat(native(path).constData(), &st) == 0;
 }
 
@@ -69,7 +64,9 @@ void makePrivateDirectory(FileCalls& calls, const QString& directory) {
 }
 
 void syncDirectory(FileCalls& calls, const QString& directory) {
-    const int fd = calls.open(native(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const int fd =
+        calls.open(native(directory).constData(),
+                   FileCalls::ReadOnly | FileCalls::Directory | FileCalls::CloseOnExec, 0);
     if (fd < 0) {
         fail(QStringLiteral("Could not open the folder"), directory, errno);
     }
@@ -82,7 +79,7 @@ void syncDirectory(FileCalls& calls, const QString& directory) {
 }
 
 int openPrivate(FileCalls& calls, const QString& path, int flags) {
-    const int fd = calls.open(native(path).constData(), flags | O_CLOEXEC, 0600);
+    const int fd = calls.open(native(path).constData(), flags | FileCalls::CloseOnExec, 0600);
     if (fd < 0) {
         fail(QStringLiteral("Could not open"), path, errno);
     }
@@ -97,7 +94,7 @@ int openPrivate(FileCalls& calls, const QString& path, int flags) {
 void writeAll(FileCalls& calls, int fd, const char* data, qsizetype size, qint64 offset,
               const QString& path) {
     while (size > 0) {
-        const ssize_t n = calls.pwrite(fd, data, static_cast<size_t>(size), offset);
+        const qint64 n = calls.pwrite(fd, data, static_cast<size_t>(size), offset);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -119,26 +116,27 @@ void dataSync(FileCalls& calls, int fd, const QString& path) {
 // The first `size` bytes of a file, mapped read-only; nothing to map when that is none.
 class MappedFile final {
 public:
-    MappedFile(int fd, qint64 size, const QString& path)
-        : m_size(size) {
+    MappedFile(FileCalls& calls, int fd, qint64 size, const QString& path)
+        : m_calls(calls)
+        , m_size(size) {
         if (size == 0) {
             return;
         }
-        void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED) {
+        m_data = calls.map(fd, size);
+        if (m_data == nullptr) {
             fail(QStringLiteral("Could not read"), path, errno);
         }
-        m_data = static_cast<const char*>(p);
     }
     ~MappedFile() {
         if (m_data != nullptr) {
-            ::munmap(const_cast<char*>(m_data), static_cast<size_t>(m_size));
+            m_calls.unmap(m_data, m_size);
         }
     }
     Q_DISABLE_COPY_MOVE(MappedFile)
     QByteArrayView view() const { return {m_data, m_data ? m_size : 0}; }
 
 private:
+    FileCalls& m_calls;
     const char* m_data = nullptr;
     qint64 m_size;
 };
@@ -156,8 +154,8 @@ QByteArray readPrefix(FileCalls& calls, int fd, qint64 size, const QString& path
         const qint64 begin = part * kPart;
         const qint64 length = std::min(kPart, size - begin);
         while (got[at] < length) {
-            const ssize_t n = calls.pread(fd, bytes.data() + begin + got[at],
-                                          static_cast<size_t>(length - got[at]), begin + got[at]);
+            const qint64 n = calls.pread(fd, bytes.data() + begin + got[at],
+                                         static_cast<size_t>(length - got[at]), begin + got[at]);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -286,8 +284,8 @@ void BoxFile::lock(const QString& name) {
     // counts only while the path still names the file that was locked.
     constexpr int kAttempts = 20;
     for (int attempt = 1;; ++attempt) {
-        const int fd = openPrivate(calls, m_lockPath, O_RDWR | O_CREAT);
-        if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int fd = openPrivate(calls, m_lockPath, FileCalls::ReadWrite | FileCalls::Create);
+        if (calls.flock(fd, FileCalls::LockExclusive | FileCalls::LockNonBlocking) != 0) {
             const int err = errno;
             calls.close(fd);
             if (err == EWOULDBLOCK) {
@@ -297,15 +295,15 @@ void BoxFile::lock(const QString& name) {
             }
             fail(QStringLiteral("Could not lock"), m_lockPath, err);
         }
-        struct stat held {};
-        struct stat named {};
+        FileStatus held;
+        FileStatus named;
         if (calls.fstat(fd, &held) != 0) {
             const int err = errno;
             calls.close(fd);
             fail(QStringLiteral("Could not lock"), m_lockPath, err);
         }
         const bool current = calls.stat(native(m_lockPath).constData(), &named) == 0 &&
-                             named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+                             named.device == held.device && named.inode == held.inode;
         if (current) {
             m_lockFd = fd;
             return;
@@ -346,7 +344,9 @@ BoxFile::SideFile BoxFile::writeSideFile(const QString& prefix, const QString& w
     // Two repairs within one millisecond take the next free name.
     for (qint64 stamp = nowMs; fd < 0 && stamp < nowMs + 1000; ++stamp) {
         side.path = m_directory + u'/' + prefix + QString::number(stamp);
-        fd = calls.open(native(side.path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+        fd = calls.open(native(side.path).constData(),
+                        FileCalls::WriteOnly | FileCalls::Create | FileCalls::Exclusive |
+                            FileCalls::CloseOnExec,
                         0600);
         if (fd < 0 && errno != EEXIST) {
             fail(failed, side.path, errno);
@@ -391,7 +391,7 @@ void BoxFile::copyOut(qint64 offset, qint64 length, int out, qint64 at,
     constexpr qint64 kPart = 1 << 20;
     const std::unique_ptr<char[]> part(new char[static_cast<size_t>(std::min(kPart, length))]);
     for (qint64 copied = 0; copied < length;) {
-        const ssize_t n =
+        const qint64 n =
             m_calls->pread(m_fd, part.get(), static_cast<size_t>(std::min(kPart, length - copied)),
                            offset + copied);
         if (n < 0 && errno == EINTR) {
@@ -488,21 +488,21 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString& directory, const QString& 
         }
     }
 
-    box->m_fd = openPrivate(calls, box->m_dataPath, O_RDWR | O_CREAT);
+    box->m_fd = openPrivate(calls, box->m_dataPath, FileCalls::ReadWrite | FileCalls::Create);
     if (!hasData && !hasCompaction) {
         syncDirectory(calls, directory);
     }
-    struct stat st {};
+    FileStatus st;
     if (calls.fstat(box->m_fd, &st) != 0) {
         fail(QStringLiteral("Could not read"), box->m_dataPath, errno);
     }
     {
         const RecordCodec* codec = codecs.find(typeId);
         box->m_indexed = codec != nullptr && codec->leavesLargeTextsInFile();
-        if (box->m_indexed || st.st_size > kCopyInLimit) {
-            box->readStreamed(name, st.st_size, codecs, typeId, loaded, adopt, options.nowMs);
+        if (box->m_indexed || st.size > kCopyInLimit) {
+            box->readStreamed(name, st.size, codecs, typeId, loaded, adopt, options.nowMs);
         } else {
-            const QByteArray bytes = readPrefix(calls, box->m_fd, st.st_size, box->m_dataPath);
+            const QByteArray bytes = readPrefix(calls, box->m_fd, st.size, box->m_dataPath);
             loaded = BoxReader::load(bytes, codecs, typeId, adopt);
             if (loaded.damaged) {
                 qInfo().noquote() << "Recovering corrupted box.";
@@ -536,7 +536,7 @@ void BoxFile::readStreamed(const QString& name, qint64 size, const CodecRegistry
     const QString& path = m_dataPath;
     const auto readAt = [&calls, fd, &path](char* into, qsizetype count, qint64 offset) {
         for (;;) {
-            const ssize_t n = calls.pread(fd, into, static_cast<size_t>(count), offset);
+            const qint64 n = calls.pread(fd, into, static_cast<size_t>(count), offset);
             if (n >= 0) {
                 return static_cast<qsizetype>(n);
             }
@@ -623,8 +623,8 @@ QByteArray BoxFile::heldText(quint32 key, int field) const {
     const Span span = it->second;
     QByteArray bytes(span.length, Qt::Uninitialized);
     for (qint64 got = 0; got < span.length;) {
-        const ssize_t n = m_calls->pread(m_fd, bytes.data() + got,
-                                         static_cast<size_t>(span.length - got), span.offset + got);
+        const qint64 n = m_calls->pread(m_fd, bytes.data() + got,
+                                        static_cast<size_t>(span.length - got), span.offset + got);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -656,15 +656,17 @@ void BoxFile::compact() {
         return;
     }
     FileCalls& calls = *m_calls;
-    struct stat st {};
+    FileStatus st;
     if (calls.fstat(m_fd, &st) != 0) {
         fail(QStringLiteral("Could not read"), m_dataPath, errno);
     }
-    const MappedFile mapped(m_fd, std::min<qint64>(st.st_size, m_size), m_dataPath);
-    const QByteArrayView data = mapped.view();
+    std::optional<MappedFile> mapped;
+    mapped.emplace(calls, m_fd, std::min<qint64>(st.size, m_size), m_dataPath);
+    const QByteArrayView data = mapped->view();
     const std::vector<FrameSpan> live = liveFrames(data, m_size, m_undecodable);
 
-    const int out = openPrivate(calls, m_compactionPath, O_WRONLY | O_CREAT | O_TRUNC);
+    const int out = openPrivate(calls, m_compactionPath,
+                                FileCalls::WriteOnly | FileCalls::Create | FileCalls::Truncate);
     qint64 written = 0;
     try {
         QByteArray buffer;
@@ -700,13 +702,16 @@ void BoxFile::compact() {
         }
         at += frame.length;
     }
+    // Windows will not replace a file while a view of it is mapped.
+    mapped.reset();
     if (calls.rename(native(m_compactionPath).constData(), native(m_dataPath).constData()) != 0) {
         const int err = errno;
         calls.unlink(native(m_compactionPath).constData());
         fail(QStringLiteral("Could not replace"), m_dataPath, err);
     }
     // From here the new file is the data file, whatever happens to the folder flush.
-    const int fresh = calls.open(native(m_dataPath).constData(), O_RDWR | O_CLOEXEC, 0);
+    const int fresh = calls.open(native(m_dataPath).constData(),
+                                 FileCalls::ReadWrite | FileCalls::CloseOnExec, 0);
     if (fresh < 0) {
         m_broken = true;
         fail(QStringLiteral("Could not reopen"), m_dataPath, errno);

@@ -4,6 +4,7 @@
 #include "Frame.h"
 #include "ParallelPieces.h"
 #include "StoreError.h"
+#include "SystemPages.h"
 #include "TextPool.h"
 #include "ValueCodec.h"
 
@@ -15,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <sys/mman.h>
 
 namespace lumetra::BoxReader {
 
@@ -318,12 +318,10 @@ public:
 
     // At least `capacity` bytes, the first `keep` of them as they were.
     void grow(qsizetype capacity, qsizetype keep) {
-        void* p = ::mmap(nullptr, static_cast<size_t>(capacity), PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) {
+        char* grown = SystemPages::take(static_cast<size_t>(capacity));
+        if (grown == nullptr) {
             throw std::bad_alloc();
         }
-        auto* grown = static_cast<char*>(p);
         if (keep > 0) {
             std::memcpy(grown, m_bytes, static_cast<size_t>(keep));
         }
@@ -335,7 +333,7 @@ public:
 private:
     static void release(char* bytes, qsizetype capacity) {
         if (bytes != nullptr) {
-            ::munmap(bytes, static_cast<size_t>(capacity));
+            SystemPages::release(bytes, static_cast<size_t>(capacity));
         }
     }
 

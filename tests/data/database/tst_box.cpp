@@ -107,7 +107,7 @@ public:
     std::function<int(const QByteArray& path)> failOpen; // errno to fail with, or 0
     std::function<void()> afterLock;                     // runs once, after the first lock
 
-    int open(const char* path, int flags, mode_t mode) override {
+    int open(const char* path, int flags, unsigned mode) override {
         if (failOpen) {
             if (const int err = failOpen(QByteArray(path)); err != 0) {
                 errno = err;
