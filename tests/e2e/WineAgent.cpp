@@ -38,6 +38,8 @@ WineAgent::~WineAgent() {
 
 QProcessEnvironment WineAgent::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The test's own offscreen platform is not the Windows program's: it draws through wine.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("WINEPREFIX"), prefix());
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
     env.insert(QStringLiteral("WINEARCH"), QStringLiteral("win64"));
