@@ -49,7 +49,7 @@ int sendQuitRequest(int argc, char* argv[]) {
     QMetaObject::invokeMethod(
         &app,
         [name] {
-            QCoro::connect(QuitRequest::send(name, Clock::system()), qApp,
+            QCoro::connect(QuitRequest::send(name, Clock::system()), QCoreApplication::instance(),
                            [](QuitRequest::Outcome outcome) {
                                QCoreApplication::exit(QuitRequest::exitStatus(outcome));
                            });
