@@ -30,6 +30,8 @@ PACKAGES=(
   # the Windows backends: cross compiler (POSIX threads), wine to run their tests, and
   # GoogleTest's sources to build for Windows
   g++-mingw-w64-x86-64-posix wine wine64 googletest
+  # the Windows installer (NSIS) and its Authenticode signature
+  nsis osslsigncode
 )
 
 missing=()

@@ -1,16 +1,10 @@
 #include "ActivationServer.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "platform/ActivationChannel.h"
+#include "platform/ActivationNameLock.h"
+
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace lumetra {
 
@@ -23,28 +17,22 @@ ActivationServer::ActivationServer(Clock& clock, QObject* parent)
 
 ActivationServer::~ActivationServer() {
     m_server.close();
-    if (m_nameLock >= 0) {
-        // The lock file stays: deleting it would let a start that opened it meanwhile lock a
-        // file nobody else sees. The runtime folder is emptied at log-out.
-        ::close(m_nameLock);
-    }
 }
 
 ActivationServer::Listen ActivationServer::listen(const QString& name) {
-    if (name.isEmpty() || m_nameLock >= 0) {
+    if (name.isEmpty() || m_nameLock) {
         return Listen::Failed;
     }
-    const QByteArray lockPath = QFile::encodeName(name + QStringLiteral(".lock"));
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    std::unique_ptr<ActivationNameLock> lock = ActivationNameLock::create();
+    switch (lock->take(name)) {
+    case ActivationNameLock::Result::Taken:
+        break;
+    case ActivationNameLock::Result::HeldByAnother:
+        return Listen::HeldByAnother;
+    case ActivationNameLock::Result::Failed:
         return Listen::Failed;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return held ? Listen::HeldByAnother : Listen::Failed;
-    }
-    m_nameLock = fd;
+    m_nameLock = std::move(lock);
     // Only the holder of the name's lock gets here, so a socket of that name is a crashed
     // agent's leftover.
     QLocalServer::removeServer(name);
@@ -52,42 +40,49 @@ ActivationServer::Listen ActivationServer::listen(const QString& name) {
 }
 
 QString ActivationServer::nameForStore(const QString& storeFolder) {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) {
-        return {};
-    }
-    const QString folder = QDir::cleanPath(QFileInfo(storeFolder).absoluteFilePath());
-    const QByteArray digest =
-        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return runtime + QStringLiteral("/lumetra-agent-") + QString::fromLatin1(digest);
+    return ActivationChannel::nameForStore(storeFolder);
 }
 
 void ActivationServer::acceptConnections() {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         const QPointer<QLocalSocket> silent(socket);
-        // Cancelled with the socket, its context.
-        m_clock.singleShot(kSilenceLimitMs, socket, [silent] {
+        // Cancelled with the socket, its context, or when the peer waits for this agent's end.
+        TimerHandle silence = m_clock.singleShot(kSilenceLimitMs, socket, [silent] {
             if (silent && silent->state() == QLocalSocket::ConnectedState) {
                 silent->abort();
             }
         });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine() && socket->bytesAvailable() >= kMaxRequestBytes) {
-                socket->abort();
-                return;
-            }
-            while (socket->canReadLine()) {
-                if (socket->readLine() != kRequest) {
-                    socket->abort();
-                    return;
-                }
-                Q_EMIT activationRequested();
-                // Answer only after the window came forward, so the other start can leave.
-                socket->write(kReply);
-                socket->disconnectFromServer();
-            }
-        });
+        connect(socket, &QLocalSocket::readyRead, this,
+                [this, socket, silence]() mutable { readRequest(socket, silence); });
+    }
+}
+
+void ActivationServer::readRequest(QLocalSocket* socket, TimerHandle& silence) {
+    // Only a peer waiting for the end is past its silence limit and still connected: it has
+    // said its one line.
+    if (!silence.isActive() ||
+        (!socket->canReadLine() && socket->bytesAvailable() >= kMaxRequestBytes)) {
+        socket->abort();
+        return;
+    }
+    if (!socket->canReadLine()) {
+        return;
+    }
+    const QByteArray line = socket->readLine();
+    if (line == kRequest) {
+        Q_EMIT activationRequested();
+        // Answer only after the window came forward, so the other start can leave.
+        socket->write(kReply);
+        socket->disconnectFromServer();
+    } else if (line == kQuitRequest) {
+        silence.cancel();
+        socket->write(kQuitReply);
+        socket->flush();
+        Q_EMIT quitRequested();
+        // The peer then waits until this process ends and the system closes the connection.
+    } else {
+        socket->abort();
     }
 }
 

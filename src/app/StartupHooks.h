@@ -32,6 +32,8 @@ struct StartupHooks final {
     Step checkForUpdates = nothing;
     // The first screen that the root navigator shows; the navigator takes ownership.
     std::function<QWidget*(RootNavigator& navigator)> makeFirstScreen = defaultFirstScreen;
+    // Starts the closing sequence that the tray's "Exit" starts, for a start with --quit.
+    std::function<void()> quit = [] {};
     // Tells the user why the agent cannot start; completes once they have seen it.
     std::function<QCoro::Task<void>(QString message)> presentFailure = defaultPresentFailure;
 

@@ -133,6 +133,10 @@ void StartupSequence::listenForActivation() {
             m_window->bringToFront();
         }
     });
+    connect(m_activation.get(), &ActivationServer::quitRequested, this, [this] {
+        qInfo().noquote() << QStringLiteral("[Startup] Another start asked this agent to close.");
+        m_hooks.quit();
+    });
     const QString name = ActivationServer::nameForStore(m_storeFolder);
     // Held by another start: that one is the agent, and this start hands over to it.
     if (m_activation->listen(name) == ActivationServer::Listen::Failed) {

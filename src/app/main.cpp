@@ -1,6 +1,8 @@
+#include "app/ActivationServer.h"
 #include "app/AppIdentity.h"
 #include "app/DesktopIntegration.h"
 #include "app/HomeScreenFactory.h"
+#include "app/QuitRequest.h"
 #include "app/RootNavigator.h"
 #include "app/RootWindow.h"
 #include "app/Screens.h"
@@ -33,9 +35,36 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+namespace {
+
+// The installer's way of closing the agent: no window, no store and no log file of its own,
+// only the request to the running agent and the wait for its end.
+int sendQuitRequest(int argc, char* argv[]) {
+    using namespace lumetra;
+    QCoreApplication app(argc, argv);
+    installPlainLogPattern();
+    const QString name = ActivationServer::nameForStore(LocalDatabase::defaultHomeDirectory());
+    // From the running loop, so that an answer that comes at once can end it.
+    QMetaObject::invokeMethod(
+        &app,
+        [name] {
+            QCoro::connect(QuitRequest::send(name, Clock::system()), QCoreApplication::instance(),
+                           [](QuitRequest::Outcome outcome) {
+                               QCoreApplication::exit(QuitRequest::exitStatus(outcome));
+                           });
+        },
+        Qt::QueuedConnection);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     using namespace lumetra;
     AppIdentity::apply();
+    if (QuitRequest::isRequested(argc, argv)) {
+        return sendQuitRequest(argc, argv);
+    }
     QApplication app(argc, argv);
     installPlainLogPattern();
     LogFile::install(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
@@ -81,6 +110,8 @@ int main(int argc, char* argv[]) {
         co_await updater.checkForUpdates(true);
     };
     hooks.initNotifications = [&desktop](QString) { return desktop.initNotifications(); };
+    // The same sequence as the tray's "Exit".
+    hooks.quit = [] { ShutdownService::instance().requestShutdown(); };
     desktop.start();
 
     hooks.buildServiceRegistry = [&registry, &preferences, &desktop] {

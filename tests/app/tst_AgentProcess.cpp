@@ -18,6 +18,15 @@ namespace {
 
 constexpr int kStartTimeoutMs = 60'000; // generous for sanitizer builds
 
+QProcessEnvironment agentEnvironment(const QTemporaryDir& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 bool listening(const QString& name) {
     QLocalSocket probe;
     probe.connectToServer(name);
@@ -126,6 +135,64 @@ private Q_SLOTS:
         QVERIFY2(errors.contains(QStringLiteral("[Shutdown] ── Exiting ──")), qPrintable(errors));
         // The store was closed: its lock files are gone.
         QCOMPARE(QDir(storeFolder).entryList(lockFilter, QDir::Files), QStringList());
+    }
+
+    // The installer's way of closing the agent: the running agent goes through its closing
+    // sequence, and the asking start ends only once the agent has.
+    void quitClosesTheRunningAgentAndWaitsForIt() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QProcessEnvironment env = agentEnvironment(home);
+        const QString storeFolder = home.filePath(QStringLiteral("data/Lumetra/lumetra-agent"));
+        QProcess agent;
+        agent.setProcessEnvironment(env);
+        agent.start(QStringLiteral(LUMETRA_AGENT_PATH), {});
+        QVERIFY(agent.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(listening(ActivationServer::nameForStore(storeFolder)),
+                                 kStartTimeoutMs);
+        const QStringList lockFilter{QStringLiteral("*.lock")};
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(storeFolder).entryList(lockFilter, QDir::Files).isEmpty(),
+                                 kStartTimeoutMs);
+
+        QProcess quit;
+        quit.setProcessEnvironment(env);
+        quit.start(QStringLiteral(LUMETRA_AGENT_PATH), {QStringLiteral("--quit")});
+        QVERIFY(quit.waitForFinished(kStartTimeoutMs));
+        const QString quitErrors = QString::fromUtf8(quit.readAllStandardError());
+        QCOMPARE(quit.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(quit.exitCode() == 0, qPrintable(quitErrors));
+        QVERIFY2(quitErrors.contains(QStringLiteral("[Quit] The agent has closed.")),
+                 qPrintable(quitErrors));
+
+        // Its channel closed as it left: the process has no more than its last few steps.
+        QVERIFY(agent.waitForFinished(10'000));
+        const QString errors = QString::fromUtf8(agent.readAllStandardError());
+        QCOMPARE(agent.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(agent.exitCode() == 0, qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("[Startup] Another start asked this agent to "
+                                                "close.")),
+                 qPrintable(errors));
+        QCOMPARE(errors.count(QStringLiteral("[Shutdown] ── Graceful shutdown initiated ──")), 1);
+        QVERIFY2(errors.contains(QStringLiteral("[Shutdown] ── Exiting ──")), qPrintable(errors));
+        QCOMPARE(QDir(storeFolder).entryList(lockFilter, QDir::Files), QStringList());
+    }
+
+    void quitWithoutARunningAgentEndsAtOnce() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString storeFolder = home.filePath(QStringLiteral("data/Lumetra/lumetra-agent"));
+        QProcess quit;
+        quit.setProcessEnvironment(agentEnvironment(home));
+        quit.start(QStringLiteral(LUMETRA_AGENT_PATH), {QStringLiteral("--quit")});
+        QVERIFY(quit.waitForFinished(kStartTimeoutMs));
+        const QString errors = QString::fromUtf8(quit.readAllStandardError());
+        QCOMPARE(quit.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(quit.exitCode() == 0, qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("[Quit] No agent is running.")),
+                 qPrintable(errors));
+        // It asked and left: no agent started in its place.
+        QVERIFY(!QDir(storeFolder).exists());
+        QVERIFY2(!errors.contains(QStringLiteral("[Startup]")), qPrintable(errors));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/ActivationClient.h"
 #include "app/ActivationServer.h"
+#include "app/QuitRequest.h"
 #include "app/RootNavigator.h"
 #include "app/RootWindow.h"
 #include "app/StartupSequence.h"
@@ -16,11 +17,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace lumetra;
 using lumetra::test::await;
@@ -30,6 +36,16 @@ namespace {
 
 enum class Launcher { Unavailable, ConfigureFails, EnableFails, FolderIsFile, EntryRefused };
 enum class StoreSetup { FolderIsFile, LockedNobodyAnswers };
+// Who answers a start with --quit.
+enum class Peer {
+    ClosingAgent,
+    Nobody,
+    LeftoverSocket,
+    StuckAgent,
+    HungAgent,
+    AgentWithoutQuit,
+    WrongAnswer
+};
 
 // What start-up needs around it, with every hook writing to one journal.
 struct Harness {
@@ -124,6 +140,8 @@ QStringList agentLines(const LogCapture& log) {
 
 Q_DECLARE_METATYPE(Launcher)
 Q_DECLARE_METATYPE(StoreSetup)
+Q_DECLARE_METATYPE(Peer)
+Q_DECLARE_METATYPE(QuitRequest::Outcome)
 
 class StartupSequenceTest final : public QObject {
     Q_OBJECT
@@ -381,26 +399,46 @@ private Q_SLOTS:
     }
 
     // A peer gets its answer to the one request line; one that sends more, or nothing, is
-    // dropped instead of held.
+    // dropped instead of held. A peer that asked the agent to close is held until the agent
+    // ends.
     void activationSocketDropsPeersThatDoNotAsk_data() {
         QTest::addColumn<QByteArray>("sent");
-        QTest::addColumn<bool>("answered");
-        QTest::newRow("request") << QByteArray(ActivationServer::kRequest) << true;
-        QTest::newRow("silent") << QByteArray() << false;
-        QTest::newRow("endless line")
-            << QByteArray(ActivationServer::kMaxRequestBytes * 4, 'a') << false;
-        QTest::newRow("other line") << QByteArray("open /etc/passwd\n") << false;
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("activations");
+        QTest::addColumn<int>("quits");
+        QTest::addColumn<bool>("held");
+        const QByteArray quit(ActivationServer::kQuitRequest);
+        const QByteArray quitting(ActivationServer::kQuitReply);
+        QTest::newRow("request") << QByteArray(ActivationServer::kRequest)
+                                 << QByteArray(ActivationServer::kReply) << 1 << 0 << false;
+        QTest::newRow("quit") << quit << quitting << 0 << 1 << true;
+        QTest::newRow("quit asked twice at once") << quit + quit << quitting << 0 << 1 << true;
+        QTest::newRow("quit without its line end")
+            << QByteArray("quit") << QByteArray() << 0 << 0 << false;
+        QTest::newRow("silent") << QByteArray() << QByteArray() << 0 << 0 << false;
+        QTest::newRow("endless line") << QByteArray(ActivationServer::kMaxRequestBytes * 4, 'a')
+                                      << QByteArray() << 0 << 0 << false;
+        QTest::newRow("other line")
+            << QByteArray("open /etc/passwd\n") << QByteArray() << 0 << 0 << false;
+        QTest::newRow("quit in capitals")
+            << QByteArray("QUIT\n") << QByteArray() << 0 << 0 << false;
     }
     void activationSocketDropsPeersThatDoNotAsk() {
         QFETCH(QByteArray, sent);
-        QFETCH(bool, answered);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, activations);
+        QFETCH(int, quits);
+        QFETCH(bool, held);
         QTemporaryDir dir;
         VirtualClock clock(0);
-        ActivationServer server(clock);
-        int requests = 0;
-        connect(&server, &ActivationServer::activationRequested, this, [&] { ++requests; });
+        auto server = std::make_unique<ActivationServer>(clock);
+        int activationCount = 0;
+        int quitCount = 0;
+        connect(server.get(), &ActivationServer::activationRequested, this,
+                [&] { ++activationCount; });
+        connect(server.get(), &ActivationServer::quitRequested, this, [&] { ++quitCount; });
         const QString name = dir.filePath(QStringLiteral("activation"));
-        QCOMPARE(server.listen(name), ActivationServer::Listen::Listening);
+        QCOMPARE(server->listen(name), ActivationServer::Listen::Listening);
 
         QLocalSocket peer;
         peer.connectToServer(name);
@@ -412,9 +450,175 @@ private Q_SLOTS:
         // Let the server read what came before the silence limit passes.
         QTest::qWait(100);
         clock.advance(ActivationServer::kSilenceLimitMs);
-        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
-        QCOMPARE(requests, answered ? 1 : 0);
-        QCOMPARE(peer.readAll(), answered ? QByteArray(ActivationServer::kReply) : QByteArray());
+        if (held) {
+            QTRY_COMPARE(peer.bytesAvailable(), qint64(reply.size()));
+            QTest::qWait(100);
+            QCOMPARE(peer.state(), QLocalSocket::ConnectedState);
+            // More from a held peer ends its connection, and asks nothing again.
+            peer.write(ActivationServer::kQuitRequest);
+            QVERIFY(peer.waitForBytesWritten(5'000));
+            QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        } else {
+            QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        }
+        QCOMPARE(activationCount, activations);
+        QCOMPARE(quitCount, quits);
+        QCOMPARE(peer.readAll(), reply);
+    }
+
+    // What a start with --quit sees: the agent's answer, then the end of the connection when
+    // the agent's process ends, and an exit status of 0 only when no agent is left running.
+    void quitRequestWaitsForTheAgentsEnd_data() {
+        QTest::addColumn<Peer>("peer");
+        QTest::addColumn<QuitRequest::Outcome>("outcome");
+        QTest::addColumn<int>("status");
+        QTest::newRow("agent closes") << Peer::ClosingAgent << QuitRequest::Outcome::Closed << 0;
+        QTest::newRow("no agent") << Peer::Nobody << QuitRequest::Outcome::NoAgent << 0;
+        QTest::newRow("socket left by a crashed agent")
+            << Peer::LeftoverSocket << QuitRequest::Outcome::NoAgent << 0;
+        QTest::newRow("agent never ends")
+            << Peer::StuckAgent << QuitRequest::Outcome::TimedOut << 1;
+        QTest::newRow("agent never answers")
+            << Peer::HungAgent << QuitRequest::Outcome::NoAnswer << 1;
+        QTest::newRow("agent drops the request")
+            << Peer::AgentWithoutQuit << QuitRequest::Outcome::Refused << 1;
+        QTest::newRow("agent answers something else")
+            << Peer::WrongAnswer << QuitRequest::Outcome::Refused << 1;
+    }
+    void quitRequestWaitsForTheAgentsEnd() {
+        QFETCH(Peer, peer);
+        QFETCH(QuitRequest::Outcome, outcome);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        VirtualClock clock(0);
+        const QString name = dir.filePath(QStringLiteral("activation"));
+        std::unique_ptr<ActivationServer> agent;
+        QLocalServer other;
+        int quits = 0;
+        switch (peer) {
+        case Peer::ClosingAgent:
+        case Peer::StuckAgent:
+            agent = std::make_unique<ActivationServer>(clock);
+            connect(agent.get(), &ActivationServer::quitRequested, this, [&] { ++quits; });
+            QCOMPARE(agent->listen(name), ActivationServer::Listen::Listening);
+            break;
+        case Peer::Nobody:
+            break;
+        case Peer::LeftoverSocket: {
+            // What a crashed agent leaves: the socket file, with nobody listening on it.
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(fd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(name);
+            QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            const bool bound =
+                ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(fd);
+            QVERIFY(bound);
+            QVERIFY(QFileInfo::exists(name));
+            break;
+        }
+        case Peer::HungAgent:
+        case Peer::AgentWithoutQuit:
+        case Peer::WrongAnswer:
+            QVERIFY(other.listen(name));
+            connect(&other, &QLocalServer::newConnection, this, [&other, peer] {
+                QLocalSocket* socket = other.nextPendingConnection();
+                if (peer == Peer::HungAgent) {
+                    return;
+                }
+                connect(socket, &QLocalSocket::readyRead, socket, [socket, peer] {
+                    if (!socket->canReadLine()) {
+                        return;
+                    }
+                    // An agent from before --quit drops a line it does not know.
+                    if (peer == Peer::AgentWithoutQuit) {
+                        socket->abort();
+                    } else {
+                        socket->write(ActivationServer::kReply);
+                    }
+                });
+            });
+            break;
+        }
+
+        QCoro::Task<QuitRequest::Outcome> request = QuitRequest::send(name, clock);
+        switch (peer) {
+        case Peer::ClosingAgent:
+            QTRY_COMPARE(quits, 1);
+            // The agent accepted and is closing: the request waits for as long as it takes.
+            QTest::qWait(100);
+            clock.advance(QuitRequest::kCloseLimitMs - 1);
+            QTest::qWait(100);
+            QVERIFY(!request.isReady());
+            agent.reset();
+            break;
+        case Peer::StuckAgent:
+            QTRY_COMPARE(quits, 1);
+            QTest::qWait(100);
+            clock.advance(QuitRequest::kCloseLimitMs - 1);
+            QTest::qWait(100);
+            QVERIFY(!request.isReady());
+            clock.advance(1);
+            break;
+        case Peer::HungAgent:
+            QTest::qWait(100);
+            clock.advance(QuitRequest::kAnswerLimitMs - 1);
+            QTest::qWait(100);
+            QVERIFY(!request.isReady());
+            clock.advance(1);
+            break;
+        default:
+            break;
+        }
+        const QuitRequest::Outcome result = test::await(std::move(request));
+        QCOMPARE(result, outcome);
+        QCOMPARE(quits, peer == Peer::ClosingAgent || peer == Peer::StuckAgent ? 1 : 0);
+        LogCapture log;
+        QCOMPARE(QuitRequest::exitStatus(result), status);
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY(log.lines().first().startsWith(QStringLiteral("[Quit] ")));
+    }
+
+    // The running agent hands the request to the closing sequence once, and the asking start
+    // learns of the agent's end when the agent lets go of its channel.
+    void quitRequestReachesTheClosingSequence() {
+        Harness h;
+        int quits = 0;
+        h.hooks.quit = [&quits] { ++quits; };
+        QVERIFY(!h.run().has_value());
+        const QString name = ActivationServer::nameForStore(h.storeFolder);
+
+        QCoro::Task<QuitRequest::Outcome> request = QuitRequest::send(name, h.clock);
+        QTRY_COMPARE(quits, 1);
+        QTest::qWait(100);
+        QVERIFY(!request.isReady());
+        QVERIFY(h.sequence->window());
+        h.sequence.reset();
+        QCOMPARE(test::await(std::move(request)), QuitRequest::Outcome::Closed);
+        QCOMPARE(quits, 1);
+    }
+
+    void quitIsAskedForOnTheCommandLine_data() {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<bool>("requested");
+        QTest::newRow("plain start") << QByteArrayList{"lumetra-agent"} << false;
+        QTest::newRow("--quit") << QByteArrayList{"lumetra-agent", "--quit"} << true;
+        QTest::newRow("after another argument")
+            << QByteArrayList{"lumetra-agent", "-platform", "offscreen", "--quit"} << true;
+        QTest::newRow("program named --quit") << QByteArrayList{"--quit"} << false;
+        QTest::newRow("--quit=now") << QByteArrayList{"lumetra-agent", "--quit=now"} << false;
+    }
+    void quitIsAskedForOnTheCommandLine() {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(bool, requested);
+        std::vector<const char*> argv;
+        for (const QByteArray& argument : arguments) {
+            argv.push_back(argument.constData());
+        }
+        QCOMPARE(QuitRequest::isRequested(int(argv.size()), argv.data()), requested);
     }
 
     void laterStepFailureIsShown() {
