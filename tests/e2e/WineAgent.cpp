@@ -117,6 +117,23 @@ QString WineAgent::dataFolder() const {
     return {};
 }
 
+QStringList WineAgent::credentials() {
+    QProcess reg;
+    reg.setProcessEnvironment(environment());
+    reg.start(environment().value(QStringLiteral("WINELOADER")),
+              {QStringLiteral("reg"), QStringLiteral("query"),
+               QStringLiteral("HKCU\\Software\\Wine\\Credential Manager"), QStringLiteral("/s")});
+    reg.waitForFinished(kWinebootMs);
+    QStringList found;
+    const QStringList lines = QString::fromLocal8Bit(reg.readAllStandardOutput()).split(u'\n');
+    for (const QString& line : lines) {
+        if (line.contains(QStringLiteral("Lumetra Time Tracking Agent/"))) {
+            found << line.trimmed();
+        }
+    }
+    return found;
+}
+
 QString WineAgent::logFile() const {
     const QString folder = dataFolder();
     QFile file(folder + QStringLiteral("/logs/lumetra-agent.log"));

@@ -30,6 +30,9 @@ public:
     bool exitedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
     // Another Windows program in the same prefix (wine's notepad, say), left running.
     bool startProgram(QProcess& process, const QString& program, const QStringList& arguments);
+    // The prefix's Credential Manager entries under the agent's service name, as wine's reg
+    // tool lists them.
+    QStringList credentials();
     // The agent's data folder (%APPDATA%\<organisation>\<application>) inside the prefix.
     QString dataFolder() const;
     QString storeFolder() const { return dataFolder(); }
