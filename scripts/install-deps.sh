@@ -30,6 +30,9 @@ PACKAGES=(
   # the Windows backends: cross compiler (POSIX threads), wine to run their tests, and
   # GoogleTest's sources to build for Windows
   g++-mingw-w64-x86-64-posix wine wine64 googletest
+  # the Windows agent: its libraries are built from Debian's source packages
+  # (scripts/win64-deps.sh), its Ed25519 check links Debian's libgcrypt for mingw-w64
+  dpkg-dev libgcrypt-mingw-w64-dev
   # the Windows installer (NSIS) and its Authenticode signature
   nsis osslsigncode
 )

@@ -14,7 +14,8 @@ cmake --build --preset "$preset"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 status=0
-scripts/with-test-session.sh ctest --preset "$preset" "$@" 2>&1 | tee "$log" || status=$?
+# The "wine" tests run the Windows build, which scripts/test-windows.sh makes first.
+scripts/with-test-session.sh ctest --preset "$preset" -LE wine "$@" 2>&1 | tee "$log" || status=$?
 if [ "$status" -ne 0 ]; then
   exit "$status"
 fi

@@ -26,7 +26,13 @@ step() {
 case_name=$1
 standin=$2
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-[ -f "$standin" ] || fail "the stand-in agent $standin is not built"
+# The real_agent case takes the staged folder of a windows build instead.
+if [ "$case_name" = real_agent ]; then
+  [ -f "$standin/lumetra-agent.exe" ] || fail "no staged agent in $standin (scripts/build-windows.sh)"
+  [ -n "${DISPLAY:-}" ] || fail "the real agent needs an X server (scripts/with-test-session.sh)"
+else
+  [ -f "$standin" ] || fail "the stand-in agent $standin is not built"
+fi
 
 # Missing tools fail the test: a skipped installer test would read as a working installer.
 command -v makensis >/dev/null || fail "makensis is missing (Debian package nsis; scripts/install-deps.sh)"
@@ -240,6 +246,36 @@ case_install_and_uninstall() {
   [ "$(ls -A "$install_dir")" = "notes.txt" ] || fail "the uninstaller left $(ls -A "$install_dir")"
 }
 
+case_real_agent() {
+  step "silent install of the staged agent"
+  local setup agent_log
+  setup="$(build "$standin" 1.0.0)"
+  run_setup 0 "$setup" /SILENT /CLOSEAPPLICATIONS /FORCEAPPLICATIONS /NORESTART
+  settle
+  expect_installed 1.0.0
+  [ -f "$install_dir/platforms/qwindows.dll" ] || fail "the platform plugin was not installed"
+
+  step "started from the Start menu, it draws its first frame"
+  agent_log="$data_dir/logs/lumetra-agent.log"
+  win start /unix "$shortcut" || fail "the Start menu shortcut does not start"
+  local waited=0
+  until [ -f "$agent_log" ] && grep -qF "[Splash] First frame painted" "$agent_log"; do
+    [ "$waited" -lt 600 ] || {
+      cat "$agent_log" >&2 2>/dev/null || true
+      fail "the installed agent never painted its first frame"
+    }
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+
+  step "closed as the installer closes it, then uninstalled"
+  win "$install_dir_win\\lumetra-agent.exe" --quit || fail "the agent did not close on --quit"
+  win "$install_dir_win\\uninstall.exe" /S || fail "the uninstaller did not start"
+  settle
+  expect_uninstalled
+  [ -f "$agent_log" ] || fail "the agent's data folder was removed"
+}
+
 case_closing_the_agent() {
   local setup1 setup2 setup3
   setup1="$(build "$(stage one)" 1.0.0)"
@@ -342,7 +378,7 @@ case_signing() {
 }
 
 case "$case_name" in
-install_and_uninstall | closing_the_agent | signing) "case_$case_name" ;;
+install_and_uninstall | closing_the_agent | signing | real_agent) "case_$case_name" ;;
 *) fail "no case $case_name" ;;
 esac
 echo "PASS: $case_name"
