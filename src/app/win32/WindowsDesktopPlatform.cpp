@@ -32,15 +32,20 @@ bool WindowsDesktopPlatform::nativeEventFilter(const QByteArray& eventType, void
         return false;
     }
     const auto* msg = static_cast<const MSG*>(message);
-    if (isSuspendAnnouncement(msg->message, msg->wParam)) {
-        // Every top-level window hears the same broadcast; the idle detector takes it once.
-        if (m_lastSuspendTime != msg->time) {
-            m_lastSuspendTime = msg->time;
-            Q_EMIT m_sleep.aboutToSleep();
-        }
+    // Every top-level window hears the same broadcast: one sleep is told once, until the
+    // machine has woken again.
+    if (isSuspendAnnouncement(msg->message, msg->wParam) && !m_asleep) {
+        m_asleep = true;
+        Q_EMIT m_sleep.aboutToSleep();
+    } else if (isResumeAnnouncement(msg->message, msg->wParam)) {
+        m_asleep = false;
     }
     // Windows goes on to sleep whatever the agent answers.
     return false;
+}
+
+std::unique_ptr<DesktopNotifier> WindowsDesktopPlatform::createNotifier(const QImage& /*icon*/) {
+    return nullptr;
 }
 
 QCoro::Task<void> WindowsDesktopPlatform::initNotifications() {

@@ -19,9 +19,7 @@ public:
     void sessionStateChanged(bool /*workOpen*/, bool /*anyOpen*/) override {}
     SleepNotice* sleepNotice() override { return &m_sleep; }
     // The tray's message balloon shows the notifications.
-    std::unique_ptr<DesktopNotifier> createNotifier(const QImage& /*icon*/) override {
-        return nullptr;
-    }
+    std::unique_ptr<DesktopNotifier> createNotifier(const QImage& icon) override;
     QCoro::Task<void> initNotifications() override;
 
 private:
@@ -29,7 +27,7 @@ private:
 
     SleepNotice m_sleep;
     bool m_filtering = false;
-    unsigned long m_lastSuspendTime = 0;
+    bool m_asleep = false;
 };
 
 } // namespace lumetra
