@@ -7,27 +7,12 @@ cd "$(dirname "$0")/.."
 
 if [ "${1:-}" = "--in-session" ]; then
   shift
-  # The session's home is a throwaway folder, so is the prefix in it.
-  export WINEPREFIX="$HOME/wine"
-  export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  loader="$(command -v wine64 || echo /usr/lib/wine/wine64)"
-  server="$(command -v wineserver || echo /usr/lib/wine/wineserver64)"
-  export WINELOADER="$loader"
-  # Made once before the tests, which would otherwise race to make it; no Mono, no Gecko.
-  started=$(date +%s%N)
-  # Its complaints about the missing 32-bit half are expected: the tests are 64-bit only.
-  if ! timeout 600 "$loader" wineboot --init >"$HOME/wineboot.log" 2>&1; then
-    echo "test-win64: wine could not make its prefix" >&2
-    cat "$HOME/wineboot.log" >&2
-    exit 1
-  fi
-  timeout 120 "$server" --wait || true
-  echo "test-win64: wine prefix ready in $((($(date +%s%N) - started) / 1000000)) ms"
+  # shellcheck source=scripts/wine-prefix.sh
+  . scripts/wine-prefix.sh
   status=0
   ctest --preset win64 "$@" || status=$?
   # End this prefix's wine server and whatever the tests left in it.
-  "$server" --kill >/dev/null 2>&1 || true
+  "$WINESERVER" --kill >/dev/null 2>&1 || true
   exit "$status"
 fi
 

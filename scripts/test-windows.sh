@@ -8,23 +8,12 @@ cd "$(dirname "$0")/.."
 
 if [ "${1:-}" = "--in-session" ]; then
   shift
-  # The session's home is a throwaway folder, so is this prefix; the day and the installer
-  # tests make prefixes of their own.
-  export WINEPREFIX="$HOME/wine"
-  export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  loader="$(command -v wine64 || echo /usr/lib/wine/wine64)"
-  server="$(command -v wineserver || echo /usr/lib/wine/wineserver64)"
-  export WINELOADER="$loader"
-  if ! timeout 600 "$loader" wineboot --init >"$HOME/wineboot.log" 2>&1; then
-    echo "test-windows: wine could not make its prefix" >&2
-    cat "$HOME/wineboot.log" >&2
-    exit 1
-  fi
-  timeout 120 "$server" --wait || true
+  # The day and the installer tests make prefixes of their own.
+  # shellcheck source=scripts/wine-prefix.sh
+  . scripts/wine-prefix.sh
   status=0
   ctest --preset windows-test "$@" || status=$?
-  "$server" --kill >/dev/null 2>&1 || true
+  "$WINESERVER" --kill >/dev/null 2>&1 || true
   ctest --preset asan -L wine "$@" || status=$?
   exit "$status"
 fi

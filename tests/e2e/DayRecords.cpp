@@ -109,4 +109,37 @@ DayRecords DayRecords::fromStore(const QString& folder) {
     return day;
 }
 
+QStringList DayRecords::workBreakWorkProblems(const DayRecords& server, const DayRecords& store,
+                                              const QString& taskId) {
+    QStringList problems = server.problems + store.problems;
+    QStringList kinds;
+    for (const QString& line : server.sessions) {
+        kinds << line.section(u' ', 1, 1);
+    }
+    const QStringList expected{QStringLiteral("WORK"), QStringLiteral("BREAK"),
+                               QStringLiteral("WORK")};
+    if (kinds != expected) {
+        problems << QStringLiteral("the server's sessions are %1").arg(server.sessions.join(u'; '));
+    } else if (server.sessions.at(0).section(u' ', 2, 2) != taskId ||
+               server.sessions.at(2).section(u' ', 2, 2) != taskId) {
+        problems << QStringLiteral("work not booked to task %1: %2")
+                        .arg(taskId, server.sessions.join(u'; '));
+    }
+    if (store.sessions != server.sessions) {
+        problems << QStringLiteral("the store's sessions %1 differ from the server's")
+                        .arg(store.sessions.join(u'; '));
+    }
+    if (server.screenshots.size() < 2 || store.screenshots != server.screenshots) {
+        problems << QStringLiteral("screenshots: %1 on the server, %2 in the store")
+                        .arg(server.screenshots.size())
+                        .arg(store.screenshots.size());
+    }
+    if (server.windowLogs.isEmpty() || store.windowLogs != server.windowLogs) {
+        problems << QStringLiteral("window logs: %1 on the server, %2 in the store")
+                        .arg(server.windowLogs.size())
+                        .arg(store.windowLogs.size());
+    }
+    return problems;
+}
+
 } // namespace lumetra::e2e

@@ -50,24 +50,8 @@ private Q_SLOTS:
 
         const DayRecords server = DayRecords::fromServer(session.servers().state());
         const DayRecords store = DayRecords::fromStore(agent.storeFolder());
-        QVERIFY2(server.problems.isEmpty(), qPrintable(server.problems.join(u'\n')));
-        QVERIFY2(store.problems.isEmpty(), qPrintable(store.problems.join(u'\n')));
-
-        // The day: work on the task, a break, work on the same task again.
-        QStringList kinds;
-        for (const QString& line : server.sessions) {
-            kinds << line.section(u' ', 1, 1);
-        }
-        QCOMPARE(kinds, (QStringList{QStringLiteral("WORK"), QStringLiteral("BREAK"),
-                                     QStringLiteral("WORK")}));
-        QCOMPARE(server.sessions.at(0).section(u' ', 2, 2), kTaskId);
-        QCOMPARE(server.sessions.at(2).section(u' ', 2, 2), kTaskId);
-        QCOMPARE(store.sessions, server.sessions);
-        // One screenshot in each stretch of work, and each one arrived.
-        QVERIFY(server.screenshots.size() >= 2);
-        QCOMPARE(store.screenshots, server.screenshots);
-        QVERIFY(!server.windowLogs.isEmpty());
-        QCOMPARE(store.windowLogs, server.windowLogs);
+        const QStringList problems = DayRecords::workBreakWorkProblems(server, store, kTaskId);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };
 

@@ -237,20 +237,8 @@ private Q_SLOTS:
         const QJsonObject state = m_servers.state();
         const DayRecords server = DayRecords::fromServer(state);
         const DayRecords store = DayRecords::fromStore(m_agent->storeFolder());
-        QVERIFY2(server.problems.isEmpty(), qPrintable(server.problems.join(u'\n')));
-        QVERIFY2(store.problems.isEmpty(), qPrintable(store.problems.join(u'\n')));
-        QStringList kinds;
-        for (const QString& line : server.sessions) {
-            kinds << line.section(u' ', 1, 1);
-        }
-        QCOMPARE(kinds, (QStringList{QStringLiteral("WORK"), QStringLiteral("BREAK"),
-                                     QStringLiteral("WORK")}));
-        QCOMPARE(server.sessions.at(0).section(u' ', 2, 2), kTaskId);
-        QCOMPARE(server.sessions.at(2).section(u' ', 2, 2), kTaskId);
-        QCOMPARE(store.sessions, server.sessions);
-        QVERIFY(server.screenshots.size() >= 2);
-        QCOMPARE(store.screenshots, server.screenshots);
-        QCOMPARE(store.windowLogs, server.windowLogs);
+        const QStringList problems = DayRecords::workBreakWorkProblems(server, store, kTaskId);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 
         // The screenshots are pictures of the wine desktop: PNGs of the whole screen, not black.
         for (const QJsonValue& value : state.value(QStringLiteral("activities")).toArray()) {

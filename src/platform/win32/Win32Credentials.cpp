@@ -18,7 +18,11 @@ using ScopedCredential = ScopedResource<PCREDENTIALW, &CredFree>;
 using ScopedCredentialList = ScopedResource<PCREDENTIALW*, &CredFree>;
 
 std::string quoted(const std::wstring& target) {
-    return "\"" + WideText::toUtf8(target) + "\"";
+    // Appended, not concatenated: GCC 12 at -O3 sees a false overlap in "\"" + text.
+    std::string text(1, '"');
+    text.append(WideText::toUtf8(target));
+    text.push_back('"');
+    return text;
 }
 
 } // namespace
