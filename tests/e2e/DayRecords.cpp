@@ -119,15 +119,16 @@ QStringList DayRecords::workBreakWorkProblems(const DayRecords& server, const Da
     const QStringList expected{QStringLiteral("WORK"), QStringLiteral("BREAK"),
                                QStringLiteral("WORK")};
     if (kinds != expected) {
-        problems << QStringLiteral("the server's sessions are %1").arg(server.sessions.join(u'; '));
+        problems << QStringLiteral("the server's sessions are %1")
+                        .arg(server.sessions.join(QStringLiteral("; ")));
     } else if (server.sessions.at(0).section(u' ', 2, 2) != taskId ||
                server.sessions.at(2).section(u' ', 2, 2) != taskId) {
         problems << QStringLiteral("work not booked to task %1: %2")
-                        .arg(taskId, server.sessions.join(u'; '));
+                        .arg(taskId, server.sessions.join(QStringLiteral("; ")));
     }
     if (store.sessions != server.sessions) {
         problems << QStringLiteral("the store's sessions %1 differ from the server's")
-                        .arg(store.sessions.join(u'; '));
+                        .arg(store.sessions.join(QStringLiteral("; ")));
     }
     if (server.screenshots.size() < 2 || store.screenshots != server.screenshots) {
         problems << QStringLiteral("screenshots: %1 on the server, %2 in the store")
