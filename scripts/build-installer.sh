@@ -24,6 +24,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 [[ "$version" =~ ^[0-9]+(\.[0-9]+){0,3}(-[0-9A-Za-z.]+)?$ ]] ||
   fail "\"$version\" is not a version (1.2.3, 1.2.3-beta)"
 [ -f "$stage/lumetra-agent.exe" ] || fail "$stage has no lumetra-agent.exe at its top"
+# makensis and the manifest run from other folders.
+stage="$(cd "$stage" && pwd)"
 command -v makensis >/dev/null || fail "makensis is missing (Debian package nsis; scripts/install-deps.sh)"
 
 signing=0
