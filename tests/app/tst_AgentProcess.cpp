@@ -27,6 +27,22 @@ QProcessEnvironment agentEnvironment(const QTemporaryDir& home) {
     return env;
 }
 
+bool listening(const QString& name);
+
+// Starts the agent and waits until it listens and holds its store: it listens before it opens
+// the store. Fails the running test when either does not come.
+void startAgentWithItsStore(QProcess& agent, const QProcessEnvironment& env,
+                            const QString& storeFolder) {
+    agent.setProcessEnvironment(env);
+    agent.start(QStringLiteral(LUMETRA_AGENT_PATH), {});
+    QVERIFY(agent.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(listening(ActivationServer::nameForStore(storeFolder)),
+                             kStartTimeoutMs);
+    const QStringList lockFilter{QStringLiteral("*.lock")};
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(storeFolder).entryList(lockFilter, QDir::Files).isEmpty(),
+                             kStartTimeoutMs);
+}
+
 bool listening(const QString& name) {
     QLocalSocket probe;
     probe.connectToServer(name);
@@ -104,23 +120,13 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         const QString storeFolder = home.filePath(QStringLiteral("data/Lumetra/lumetra-agent"));
-
         QProcess agent;
-        agent.setProcessEnvironment(env);
-        agent.start(QStringLiteral(LUMETRA_AGENT_PATH), {});
-        QVERIFY(agent.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(listening(ActivationServer::nameForStore(storeFolder)),
-                                 kStartTimeoutMs);
-        // The agent listens before it opens the store: wait for the store's locks too.
+        startAgentWithItsStore(agent, agentEnvironment(home), storeFolder);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         const QStringList lockFilter{QStringLiteral("*.lock")};
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(storeFolder).entryList(lockFilter, QDir::Files).isEmpty(),
-                                 kStartTimeoutMs);
 
         // Twice: the second one finds the sequence running and changes nothing.
         QVERIFY(::kill(static_cast<pid_t>(agent.processId()), signalNumber) == 0);
@@ -145,14 +151,11 @@ private Q_SLOTS:
         const QProcessEnvironment env = agentEnvironment(home);
         const QString storeFolder = home.filePath(QStringLiteral("data/Lumetra/lumetra-agent"));
         QProcess agent;
-        agent.setProcessEnvironment(env);
-        agent.start(QStringLiteral(LUMETRA_AGENT_PATH), {});
-        QVERIFY(agent.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(listening(ActivationServer::nameForStore(storeFolder)),
-                                 kStartTimeoutMs);
+        startAgentWithItsStore(agent, env, storeFolder);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         const QStringList lockFilter{QStringLiteral("*.lock")};
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(storeFolder).entryList(lockFilter, QDir::Files).isEmpty(),
-                                 kStartTimeoutMs);
 
         QProcess quit;
         quit.setProcessEnvironment(env);
