@@ -18,6 +18,12 @@ PACKAGES=(
   # X11 platform code
   libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-shm0-dev
   libxcb-res0-dev libxcb-xfixes0-dev
+  # Wayland platform code: the client library, wayland-scanner and the protocol descriptions
+  # (the wlroots ones come from wlroots' source package: scripts/wlr-protocols.sh), and Qt's
+  # Wayland platform
+  libwayland-dev wayland-protocols qt6-wayland
+  # the Wayland tests: a headless compositor and a client to put in front of the agent
+  sway foot
   # GUI and credential tests (never dbus-x11: it leaks bus daemons)
   xvfb xauth xdotool openbox dbus gnome-keyring
   # an XEmbed notification area for the tray test
