@@ -59,7 +59,7 @@ public:
 
     bool isPolling() const { return m_isPolling; }
     bool isRunning() const { return m_pollTimer.isActive(); }
-    bool isAvailable() const { return m_activeWindowService != nullptr; }
+    bool isAvailable() const override { return m_activeWindowService != nullptr; }
     const WindowLog& currentLog() const { return m_currentLog; }
     const std::optional<QString>& currentAppName() const { return m_currentAppName; }
 
