@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a test program as a native client of a headless sway of its own (no GPU, no input
-# devices, one 640x480 output painted a known colour), inside the private session of
+# devices, one 640x480 output; every output painted a known colour), inside the private session of
 # scripts/with-test-session.sh. Exports WAYLAND_DISPLAY and SWAYSOCK to the program, and
 # LUMETRA_TEST_BACKGROUND (the output's colour, #rrggbb). Fails when sway cannot start: a
 # test that needs a compositor never passes without one.
@@ -18,7 +18,8 @@ scratch="$(mktemp -d "$XDG_RUNTIME_DIR/sway.XXXXXX")"
 cat >"$scratch/config" <<EOF
 xwayland disable
 default_border none
-output HEADLESS-1 resolution 640x480 position 0 0 bg $background solid_color
+output * bg $background solid_color
+output HEADLESS-1 resolution 640x480 position 0 0
 exec sh -c 'printf "%s\n%s\n" "\$WAYLAND_DISPLAY" "\$SWAYSOCK" > "$scratch/env.tmp" && mv "$scratch/env.tmp" "$scratch/env"'
 EOF
 
