@@ -22,8 +22,9 @@ PACKAGES=(
   # (the wlroots ones come from wlroots' source package: scripts/wlr-protocols.sh), and Qt's
   # Wayland platform
   libwayland-dev wayland-protocols qt6-wayland
-  # the Wayland tests: a headless compositor and a client to put in front of the agent
-  sway foot
+  # the Wayland tests: a headless compositor and a client to put in front of the agent; the
+  # fake KWin runs the agent's window script in Qt's JavaScript engine
+  sway foot qt6-declarative-dev
   # GUI and credential tests (never dbus-x11: it leaks bus daemons)
   xvfb xauth xdotool openbox dbus gnome-keyring
   # an XEmbed notification area for the tray test
