@@ -22,6 +22,8 @@ PACKAGES=(
   # (the wlroots ones come from wlroots' source package: scripts/wlr-protocols.sh), and Qt's
   # Wayland platform
   libwayland-dev wayland-protocols qt6-wayland
+  # Qt's platform native interface, through which Qt 6.4 hands out its Wayland surface
+  qt6-base-private-dev
   # the Wayland tests: a headless compositor and a client to put in front of the agent; the
   # fake KWin runs the agent's window script in Qt's JavaScript engine
   sway foot qt6-declarative-dev
