@@ -34,6 +34,27 @@ bool windowManagerReady() {
     return ready;
 }
 
+// Whether the window manager took the window in: it announces the frame it gave it.
+bool managed(const QWidget& widget) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    bool framed = false;
+    if (atom != nullptr) {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c,
+                                   xcb_get_property(c, 0, xcb_window_t(widget.winId()), atom->atom,
+                                                    XCB_ATOM_CARDINAL, 0, 4),
+                                   nullptr);
+        framed = reply != nullptr && xcb_get_property_value_length(reply) == 16;
+        std::free(reply);
+    }
+    std::free(atom);
+    xcb_disconnect(c);
+    return framed;
+}
+
 bool xdotool(const QStringList& args) {
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
 }
@@ -87,7 +108,7 @@ private Q_SLOTS:
     void eachEdgeAndCornerHasItsHandle() {
         QFETCH(QPoint, point);
         QFETCH(int, edges);
-        // One window for every row: the handles are laid out as it is shown.
+        // One window for the whole test: the handles are laid out as it is shown.
         if (!m_shown) {
             m_shown = std::make_unique<RootWindow>();
             m_shown->applyWindowOptions();
@@ -99,11 +120,18 @@ private Q_SLOTS:
     }
 
     void draggingACornerResizesTheWindow() {
-        m_shown.reset();
-        RootWindow window;
-        window.applyWindowOptions();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, 10'000));
+        QVERIFY(m_shown);
+        RootWindow& window = *m_shown;
+        // A window mapped while openbox is still settling in is sometimes never taken in;
+        // mapped again, it is.
+        for (int map = 0; map < 3 && !managed(window); ++map) {
+            if (!QTest::qWaitFor([&window] { return managed(window); }, 3000)) {
+                window.hide();
+                QCoreApplication::processEvents();
+                window.show();
+            }
+        }
+        QVERIFY(managed(window));
         const QSize before = window.size();
         WindowResizeHandle* corner = nullptr;
         for (auto* handle : window.findChildren<WindowResizeHandle*>()) {
