@@ -55,10 +55,12 @@ SessionStateMachine::SessionStateMachine(SessionStateMachineDependencies depende
     // A refusal to be photographed comes with a capture, long after the session started. The
     // scheduler may outlive this machine, or go first: the call checks that it is still here.
     m_deps.screenshots.setNoticeChanged([machine = QPointer<SessionStateMachine>(this)] {
-        if (machine && machine->isMounted()) {
-            if (const std::optional<QString> notice = machine->desktopNotice()) {
-                machine->publish({.notice = notice});
-            }
+        SessionStateMachine* const self = machine.data();
+        if (self == nullptr || !self->isMounted()) {
+            return;
+        }
+        if (const std::optional<QString> notice = self->desktopNotice()) {
+            self->publish({.notice = notice});
         }
     });
 }
