@@ -18,6 +18,15 @@ PACKAGES=(
   # X11 platform code
   libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-shm0-dev
   libxcb-res0-dev libxcb-xfixes0-dev
+  # Wayland platform code: the client library, wayland-scanner and the protocol descriptions
+  # (the wlroots ones come from wlroots' source package: scripts/wlr-protocols.sh), and Qt's
+  # Wayland platform
+  libwayland-dev wayland-protocols qt6-wayland
+  # Qt's platform native interface, through which Qt 6.4 hands out its Wayland surface
+  qt6-base-private-dev
+  # the Wayland tests: a headless compositor and a client to put in front of the agent; the
+  # fake KWin runs the agent's window script in Qt's JavaScript engine
+  sway foot qt6-declarative-dev
   # GUI and credential tests (never dbus-x11: it leaks bus daemons)
   xvfb xauth xdotool openbox dbus gnome-keyring
   # an XEmbed notification area for the tray test

@@ -9,6 +9,10 @@ export XDG_RUNTIME_DIR="$scratch/run"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 export XDG_CACHE_HOME="$HOME/.cache"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# An X11 session of its own: nothing of the caller's desktop (a Wayland one) leaks in. The
+# Wayland tests start their own compositor inside it (tests/support/with-headless-sway.sh).
+unset WAYLAND_DISPLAY WAYLAND_SOCKET SWAYSOCK XDG_CURRENT_DESKTOP
+export XDG_SESSION_TYPE=x11
 
 # Xvfb picks a free display itself and writes its number to the descriptor.
 displayfile="$scratch/display"

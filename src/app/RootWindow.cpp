@@ -2,9 +2,11 @@
 
 #include "AppIdentity.h"
 #include "RootNavigator.h"
+#include "WindowResizeHandle.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -18,6 +20,19 @@ RootWindow::RootWindow(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_navigator);
+    for (const Qt::Edges edges :
+         {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge),
+          Qt::Edges(Qt::BottomEdge), Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge,
+          Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge}) {
+        m_resizeHandles << new WindowResizeHandle(edges, this);
+    }
+}
+
+void RootWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (WindowResizeHandle* handle : std::as_const(m_resizeHandles)) {
+        handle->place(event->size());
+    }
 }
 
 void RootWindow::applyWindowOptions() {

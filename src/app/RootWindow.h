@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 namespace lumetra {
 
 class RootNavigator;
+class WindowResizeHandle;
 
 // The agent's one top-level window. It draws its own title bar, so the native one is hidden.
 class RootWindow final : public QWidget {
@@ -29,10 +31,15 @@ public:
     // the cursor is on none).
     void centreOnCursorScreen();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showRestored();
 
     RootNavigator* m_navigator;
+    // Without the native frame the window offers its own edges for resizing.
+    QList<WindowResizeHandle*> m_resizeHandles;
 };
 
 } // namespace lumetra

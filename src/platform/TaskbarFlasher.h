@@ -14,8 +14,8 @@ public:
 
     virtual void flash(bool on) = 0;
 
-    // The flasher of this system; null where the session offers none (Linux off X11), and the
-    // caller falls back to the toolkit's own alert.
+    // The flasher of this system; null where the session offers none, and the caller falls
+    // back to the toolkit's own alert.
     static std::unique_ptr<TaskbarFlasher> create();
 };
 

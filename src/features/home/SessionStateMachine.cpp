@@ -11,6 +11,8 @@
 #include "services/sync/SyncRunner.h"
 #include "services/window_tracking/WindowTracker.h"
 
+#include <QStringList>
+
 namespace lumetra {
 
 using home::kBreak;
@@ -23,6 +25,8 @@ using home::orNull;
 namespace {
 
 const QString kIdleUnavailable = QStringLiteral("Idle detection is unavailable on this desktop");
+const QString kWindowTrackingUnavailable =
+    QStringLiteral("Window tracking is unavailable on this desktop");
 
 } // namespace
 
@@ -48,11 +52,39 @@ SessionStateMachine::SessionStateMachine(SessionStateMachineDependencies depende
     m_heartbeatTimer = m_deps.clock.every(kHeartbeatPeriodMs, this, [this] {
         runDetached(touchOpenSessions(), QStringLiteral("HomeController heartbeat"));
     });
+    // A refusal to be photographed comes with a capture, long after the session started. The
+    // scheduler may outlive this machine, or go first: the call checks that it is still here.
+    m_deps.screenshots.setNoticeChanged([machine = QPointer<SessionStateMachine>(this)] {
+        SessionStateMachine* const self = machine.data();
+        if (self == nullptr || !self->isMounted()) {
+            return;
+        }
+        if (const std::optional<QString> notice = self->desktopNotice()) {
+            self->publish({.notice = notice});
+        }
+    });
 }
 
 SessionStateMachine::~SessionStateMachine() {
     m_elapsedTimer.cancel();
     m_heartbeatTimer.cancel();
+}
+
+std::optional<QString> SessionStateMachine::desktopNotice() const {
+    QStringList lines;
+    if (!m_deps.windowTracker.isAvailable()) {
+        lines << kWindowTrackingUnavailable;
+    }
+    if (const std::optional<QString> screenshots = m_deps.screenshots.notice()) {
+        lines << *screenshots;
+    }
+    if (m_idleUnavailable) {
+        lines << kIdleUnavailable;
+    }
+    if (lines.isEmpty()) {
+        return std::nullopt;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // ---- state ----------------------------------------------------------------------------------
@@ -269,6 +301,9 @@ QCoro::Task<void> SessionStateMachine::startWorkSession() {
             },
             record->serverSessionId, state().currentTaskId);
         m_deps.windowTracker.start(who, key);
+        if (const std::optional<QString> notice = desktopNotice()) {
+            publish({.isLoading = true, .notice = notice});
+        }
         co_await startIdleDetection();
         if (!isMounted()) {
             co_await undoWorkStart();
@@ -306,8 +341,9 @@ QCoro::Task<void> SessionStateMachine::startIdleDetection() {
         m_idleUnavailableLogged = true;
         log(QStringLiteral("[Session] %1: %2").arg(kIdleUnavailable, errorText(failure)));
     }
+    m_idleUnavailable = true;
     if (isMounted()) {
-        publish({.isLoading = true, .notice = kIdleUnavailable});
+        publish({.isLoading = true, .notice = desktopNotice()});
     }
 }
 

@@ -89,6 +89,9 @@ private:
     const HomeState& state() const { return m_deps.state.current(); }
     bool isMounted() const { return m_deps.state.isMounted(); }
     void publish(const HomeStateChange& change) { m_deps.state.change(change); }
+    // What this desktop keeps from tracking (window log, screenshots, idle detection), one line
+    // each; none when it keeps nothing.
+    std::optional<QString> desktopNotice() const;
 
     QCoro::Task<void> recoverLeftOpenSessions();
     // The body runs under the guard and does the local work; the server reports it queued run
@@ -136,6 +139,7 @@ private:
     std::optional<TrackingStatus> m_lastStatus;
     bool m_transitionInProgress = false;
     bool m_idleUnavailableLogged = false;
+    bool m_idleUnavailable = false;
 };
 
 } // namespace lumetra

@@ -36,13 +36,6 @@ xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
 
 } // namespace
 
-std::unique_ptr<TaskbarFlasher> TaskbarFlasher::create() {
-    if (X11TaskbarFlasher::isSupported()) {
-        return std::make_unique<X11TaskbarFlasher>();
-    }
-    return nullptr;
-}
-
 bool X11TaskbarFlasher::isSupported() {
     return qGuiApp != nullptr &&
            qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;

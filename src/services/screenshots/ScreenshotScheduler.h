@@ -25,6 +25,11 @@ public:
     virtual void stop() = 0;
     // The server id of the work session, once the server has given one.
     virtual void setServerSessionId(const std::optional<QString>& serverSessionId) = 0;
+    // A lasting remark for the user while screenshots cannot be taken on this desktop (it
+    // offers no way, or the user refused); none while they can.
+    virtual std::optional<QString> notice() const { return std::nullopt; }
+    // Called on the event loop when notice() changed; an empty function stops the calls.
+    virtual void setNoticeChanged(std::function<void()> changed) { Q_UNUSED(changed); }
 };
 
 } // namespace lumetra

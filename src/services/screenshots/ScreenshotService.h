@@ -50,6 +50,8 @@ public:
     // Later captures of this session upload at once; ones already stored wait for the
     // synchroniser.
     void setServerSessionId(const std::optional<QString>& serverSessionId) override;
+    std::optional<QString> notice() const override;
+    void setNoticeChanged(std::function<void()> changed) override;
 
     // Registers with the shutdown coordinator: busy while a capture or its upload runs, and
     // stopped with stop().
@@ -81,6 +83,8 @@ private:
     };
 
     QCoro::Task<QList<ScreenCapture>> captureAllScreens();
+    // Tells the listener when the grabber's notice differs from the one last told.
+    void checkNotice();
     QCoro::Task<void> uploadActivity(quint32 key, ScreenCapture capture, qint64 capturedAtMs,
                                      SessionSnapshot session);
 
@@ -102,6 +106,8 @@ private:
     QList<int> m_slots;
     QSet<int> m_takenSlots;
     SessionSnapshot m_session;
+    std::function<void()> m_noticeChanged;
+    std::optional<QString> m_toldNotice;
 };
 
 } // namespace lumetra

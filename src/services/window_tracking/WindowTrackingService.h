@@ -3,6 +3,7 @@
 #include "WindowTracker.h"
 #include "core/Clock.h"
 #include "platform/ActiveWindowInfo.h"
+#include "platform/ActiveWindowService.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,7 +13,6 @@
 
 namespace lumetra {
 
-class ActiveWindowService;
 class ApplicationsUsedModel;
 class LocalDatabase;
 class ShutdownService;
@@ -38,8 +38,11 @@ public:
     ~WindowTrackingService() override;
     Q_DISABLE_COPY_MOVE(WindowTrackingService)
 
-    // ActiveWindowService::create(), or null with one log line when no backend works.
-    static std::unique_ptr<ActiveWindowService> platformServiceOrNone();
+    // The source create() gives (ActiveWindowService::create(): the one of this session), or
+    // null with one log line when none works.
+    static std::unique_ptr<ActiveWindowService>
+    platformServiceOrNone(const std::function<std::unique_ptr<ActiveWindowService>()>& create =
+                              &ActiveWindowService::create);
     // Lets the shutdown sequence stop the tracker and wait for a poll under way.
     void registerWithShutdown(ShutdownService& shutdown);
 
@@ -56,7 +59,7 @@ public:
 
     bool isPolling() const { return m_isPolling; }
     bool isRunning() const { return m_pollTimer.isActive(); }
-    bool isAvailable() const { return m_activeWindowService != nullptr; }
+    bool isAvailable() const override { return m_activeWindowService != nullptr; }
     const WindowLog& currentLog() const { return m_currentLog; }
     const std::optional<QString>& currentAppName() const { return m_currentAppName; }
 

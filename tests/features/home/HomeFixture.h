@@ -55,6 +55,13 @@ public:
                const std::optional<QString>& taskId) override;
     void stop() override { m_log.add(QStringLiteral("shots.stop")); }
     void setServerSessionId(const std::optional<QString>& serverId) override;
+    // What the desktop lets the scheduler do; a change is told as a real scheduler tells it.
+    std::optional<QString> currentNotice;
+    std::function<void()> noticeChanged;
+    std::optional<QString> notice() const override { return currentNotice; }
+    void setNoticeChanged(std::function<void()> changed) override {
+        noticeChanged = std::move(changed);
+    }
 
 private:
     CallLog& m_log;
@@ -66,6 +73,8 @@ public:
         : m_log(log) {}
     void start(const QString& member, quint32 localId) override;
     QCoro::Task<void> stop() override;
+    bool available = true;
+    bool isAvailable() const override { return available; }
 
 private:
     CallLog& m_log;

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void stopThenStartAtOnceWhileTheServerHangs();
     void disposeDuringAStartLeavesNoCaptureRunning();
     void idleSourceMissingTracksOnWithANotice();
+    void desktopKeepingWindowsAndScreensTracksOnWithNotices();
     void dayWithoutServerKeepsEveryRecordClosedAndUnsynced();
     void leavingIdleResumesAtThePollThatSawInput();
     void refreshClearsLoadingAndMessages();
@@ -233,6 +234,32 @@ void HomeControllerTest::disposeDuringAStartLeavesNoCaptureRunning() {
     }
     QCOMPARE(calls.last(), QStringLiteral("windows.stop"));
     f.releaseController(controller);
+}
+
+// A Wayland desktop without a window source (GNOME without an extension) whose screenshot is
+// refused at the first capture: tracking goes on, and the home screen says what is not kept.
+void HomeControllerTest::desktopKeepingWindowsAndScreensTracksOnWithNotices() {
+    HomeFixture f;
+    f.windowTracker.available = false;
+    auto controller = f.startController();
+    controller->selectProject(project301());
+    await(controller->startTask(taskA()));
+    QCOMPARE(controller->state().trackingStatus, TrackingStatus::running);
+    QCOMPARE(controller->state().notice, std::optional<QString>(QStringLiteral(
+                                             "Window tracking is unavailable on this desktop")));
+    QVERIFY(!controller->state().error);
+    QVERIFY(f.calls.take().contains(QStringLiteral("windows.start 1001 0")));
+
+    QVERIFY(f.screenshots.noticeChanged);
+    f.screenshots.currentNotice = QStringLiteral("Screenshots were refused on this desktop");
+    f.screenshots.noticeChanged();
+    QCOMPARE(controller->state().notice, std::optional<QString>(QStringLiteral(
+                                             "Window tracking is unavailable on this desktop\n"
+                                             "Screenshots were refused on this desktop")));
+    QCOMPARE(controller->state().trackingStatus, TrackingStatus::running);
+    f.releaseController(controller);
+    // The scheduler outlives the machine: a later change reaches nobody, and harms nothing.
+    f.screenshots.noticeChanged();
 }
 
 void HomeControllerTest::idleSourceMissingTracksOnWithANotice() {

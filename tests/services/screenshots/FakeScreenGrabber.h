@@ -15,15 +15,33 @@ public:
         , m_onGrab(std::move(onGrab)) {}
 
     std::optional<ScreenFrame> grab() override {
+        ++grabs;
         if (m_onGrab) {
             m_onGrab();
         }
         return m_frame;
     }
 
+    // As a grabber that asks the desktop over the bus: on the event loop, and after a grab
+    // that was refused, with a notice.
+    bool onEventLoop = false;
+    std::optional<QString> noticeAfterGrab;
+    int grabs = 0;
+
+    bool grabsOnEventLoop() const override { return onEventLoop; }
+    QCoro::Task<std::optional<ScreenFrame>> grabOnEventLoop() override {
+        std::optional<ScreenFrame> frame = grab();
+        if (noticeAfterGrab) {
+            m_notice = noticeAfterGrab;
+        }
+        co_return frame;
+    }
+    std::optional<QString> notice() const override { return m_notice; }
+
 private:
     std::optional<ScreenFrame> m_frame;
     std::function<void()> m_onGrab;
+    std::optional<QString> m_notice;
 };
 
 // width × height B, G, R, A pixels whose colours depend on position, with a fourth byte that

@@ -284,6 +284,43 @@ private Q_SLOTS:
         QCOMPARE(m_servers->violations().size(), 0);
     }
 
+    // A grabber that waits for the desktop's answer: grabbed on the event loop, encoded on a
+    // worker, stored as any other.
+    void grabOnTheEventLoopIsStoredLikeAnyOther() {
+        auto grabber = std::make_unique<test::FakeScreenGrabber>(m_frame);
+        grabber->onEventLoop = true;
+        test::FakeScreenGrabber* fake = grabber.get();
+        startServiceWith(std::move(grabber), QStringLiteral("42"));
+        await(m_service->captureAndSave());
+        QTRY_VERIFY(!m_service->isBusy());
+        QCOMPARE(fake->grabs, 1);
+        const auto stored = activities().box().values();
+        QCOMPARE(stored.size(), 1);
+        const QString image = QString::fromUtf8(await(activities().readImage(stored.front())));
+        QVERIFY(matchesFrame(decodePng(image), m_frame));
+        QCOMPARE(m_servers->activities().size(), 1);
+    }
+
+    // The desktop said no: nothing stored, and the listener hears of the notice once.
+    void refusalIsToldOnceAndStoresNothing() {
+        auto grabber = std::make_unique<test::FakeScreenGrabber>();
+        grabber->onEventLoop = true;
+        grabber->noticeAfterGrab = QStringLiteral("Screenshots were refused on this desktop");
+        startServiceWith(std::move(grabber), QStringLiteral("42"));
+        int told = 0;
+        m_service->setNoticeChanged([&told] { ++told; });
+        QCOMPARE(m_service->notice(), std::optional<QString>());
+        test::LogCapture log;
+        await(m_service->captureAndSave());
+        await(m_service->captureAndSave());
+        QCOMPARE(told, 1);
+        QCOMPARE(m_service->notice(), std::optional<QString>(QStringLiteral(
+                                          "Screenshots were refused on this desktop")));
+        QCOMPARE(activities().box().values().size(), 0);
+        QCOMPARE(log.lines().filter(QStringLiteral("[Screenshot] Captured 0 screen(s)")).size(), 2);
+        m_service->setNoticeChanged({});
+    }
+
     void failedGrabStoresNothing() {
         test::LogCapture log;
         m_frame = {};
@@ -388,13 +425,18 @@ private:
         if (!grabFails) {
             frame = m_frame;
         }
+        startServiceWith(std::make_unique<test::FakeScreenGrabber>(std::move(frame)),
+                         serverSessionId, taskId);
+    }
+    void startServiceWith(std::unique_ptr<ScreenGrabber> grabber,
+                          const std::optional<QString>& serverSessionId,
+                          const std::optional<QString>& taskId = std::nullopt) {
         std::shared_ptr<ActivityApi> api = m_api;
         m_uploader = std::make_unique<ActivityUploader>(
             *m_db, [api] { return api; },
             [] { return std::optional<QString>(QStringLiteral("1001")); });
-        m_service = std::make_unique<ScreenshotService>(
-            *m_db, *m_clock, *m_uploader,
-            std::make_unique<test::FakeScreenGrabber>(std::move(frame)), processRandomSource());
+        m_service = std::make_unique<ScreenshotService>(*m_db, *m_clock, *m_uploader,
+                                                        std::move(grabber), processRandomSource());
         m_service->start(
             QStringLiteral("1001"), 7,
             [this](const QString& thumbnail) { m_thumbnails << thumbnail; }, serverSessionId,

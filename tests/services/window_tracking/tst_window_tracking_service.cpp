@@ -364,10 +364,12 @@ private Q_SLOTS:
             << QByteArray()
             << QStringLiteral(
                    "[WindowTracking] Window tracking is off: no X11 display (DISPLAY is not set)");
-        QTest::newRow("wayland only")
-            << QByteArray("wayland-0")
-            << QStringLiteral("[WindowTracking] Window tracking is off: a Wayland session "
-                              "without X11 (DISPLAY is not set)");
+        // A Wayland session never falls back to XWayland, which sees only its own windows.
+        QTest::newRow("wayland, no compositor, no KWin")
+            << QByteArray("lumetra-no-such-wayland-display")
+            << QStringLiteral("[WindowTracking] Window tracking is off: this Wayland desktop "
+                              "offers no foreground-window source (cannot connect to Wayland "
+                              "display lumetra-no-such-wayland-display)");
     }
     void noDisplayMeansNoWindowSourceAndOneLine() {
         QFETCH(QByteArray, wayland);
