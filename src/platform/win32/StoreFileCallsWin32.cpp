@@ -1,5 +1,5 @@
-#include "FileCalls.h"
-#include "platform/win32/Win32FileCalls.h"
+#include "data/database/FileCalls.h"
+#include "Win32FileCalls.h"
 
 #include <cerrno>
 
