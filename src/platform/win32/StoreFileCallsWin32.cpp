@@ -1,5 +1,5 @@
-#include "data/database/FileCalls.h"
 #include "Win32FileCalls.h"
+#include "data/database/FileCalls.h"
 
 #include <cerrno>
 
